@@ -1,0 +1,37 @@
+# Two set-up commands for newcomers: `make run` and `make test`. Both install what is missing first.
+BUILD := build/release
+JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
+FILE  ?=
+SAMPLE := samples/sample.eml
+
+.PHONY: run test deps build asan-test clean
+
+deps:
+	@./scripts/install-deps.sh
+
+build: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS)
+
+run: build
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "Starting the Plumeread window$(if $(FILE), on $(FILE),)"; \
+	  exec $(BUILD)/app/plumeread $(FILE); \
+	else \
+	  echo "No display found: decoding $(if $(FILE),$(FILE),$(SAMPLE)) with the command-line tool."; \
+	  echo "---"; \
+	  $(BUILD)/cli/plumeread-cli --utf8 $(if $(FILE),$(FILE),$(SAMPLE)); \
+	  echo "---"; \
+	  echo "To open the window, run 'make run' in a desktop session (or with DISPLAY set), e.g. 'make run FILE=mail.eml'."; \
+	fi
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+asan-test: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@cd build/asan && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build

@@ -1,0 +1,357 @@
+// Conversion of ISO-2022-JP, EUC-JP and Shift_JIS text to clean Shift_JIS: a reader folds line breaks,
+// one converter per source code writes Shift_JIS, half-width katakana become full-width, JIS X 0212
+// characters become the geta mark and every line break leaves as LF.
+//
+// One rule holds for malformed input in every converter: a character cut short by a byte that cannot
+// belong to it is dropped, and that byte is never turned into a zero byte and never takes a line
+// break with it.
+#include "codec/sjis_conversion.h"
+
+#include <cstring>
+#include <utility>
+
+#include "codec/code_detection.h"
+#include "codec/code_kind.h"
+#include "codec/sjis_char.h"
+
+namespace {
+
+constexpr int kEnd = -1;  // the reader's end marker
+constexpr int kNothing = -2;
+
+constexpr int kEsc = 0x1B;
+constexpr int kShiftOut = 0x0E;
+constexpr int kShiftIn = 0x0F;
+constexpr int kNewline = '\n';
+
+// Modes of the ISO-2022-JP converter, as set by escape sequences and SO / SI.
+constexpr int kModeKanji = 6;
+constexpr int kModeAscii = 7;
+constexpr int kModeShiftedKana = 8;
+constexpr int kModeKana = 9;
+constexpr int kModeSupplementary = 10;
+
+// Delivers the source bytes with CR LF, a lone CR and a lone LF each folded to one LF, and takes one
+// byte back on request.
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : text_(text) {}
+
+  int read() {
+    if (given_back_ != kNothing) {
+      // A given-back byte leaves the CR flag alone, so a LF that stood for CR still swallows the LF
+      // of its CR LF pair.
+      return std::exchange(given_back_, kNothing);
+    }
+    while (pos_ < text_.size()) {
+      const auto b = static_cast<unsigned char>(text_[pos_++]);
+      if (b == '\n' && after_cr_) {
+        after_cr_ = false;
+        continue;
+      }
+      after_cr_ = b == '\r';
+      return after_cr_ ? kNewline : b;
+    }
+    after_cr_ = false;
+    return kEnd;
+  }
+
+  void give_back(int b) {
+    if (b != kEnd) given_back_ = b;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  bool after_cr_ = false;
+  int given_back_ = kNothing;
+};
+
+bool in_range(int b, int low, int high) { return b >= low && b <= high; }
+
+// JIS and EUC bytes to row or cell numbers 1-94; 0 for anything else.
+int jis_number(int b) { return in_range(b, 0x21, 0x7E) ? b - 0x20 : 0; }
+int euc_number(int b) { return in_range(b, 0xA1, 0xFE) ? b - 0xA0 : 0; }
+
+// JIS X 0208 row and cell to the Shift_JIS pair.
+unsigned char sjis_lead(int row) {
+  if (row == 0) return 0;
+  return static_cast<unsigned char>(row <= 62 ? (row + 1) / 2 + 0x80 : (row + 1) / 2 + 0xC0);
+}
+
+unsigned char sjis_trail(int row, int cell) {
+  if (cell == 0) return 0;
+  if (row % 2 == 1) return static_cast<unsigned char>(cell <= 63 ? cell + 0x3F : cell + 0x40);
+  return static_cast<unsigned char>(cell + 0x9E);
+}
+
+void put_char(codec::ByteSink& out, int row, int cell) {
+  out.put(sjis_lead(row));
+  out.put(sjis_trail(row, cell));
+}
+
+void put_geta(codec::ByteSink& out) {
+  out.put(0x81);
+  out.put(0xAC);
+}
+
+// Full-width JIS X 0208 forms of the half-width katakana 21-5F (also written A1-DF): row, cell.
+struct RowCell {
+  int row;
+  int cell;
+};
+
+constexpr RowCell kFullWidthKana[63] = {
+    {1, 3},  {1, 54}, {1, 55}, {1, 2},  {1, 6},  {5, 82}, {5, 1},  {5, 3},  {5, 5},  // 。「」、・ヲァィゥ
+    {5, 7},  {5, 9},  {5, 67}, {5, 69}, {5, 71}, {5, 35}, {1, 28},                    // ェォャュョッー
+    {5, 2},  {5, 4},  {5, 6},  {5, 8},  {5, 10},                                      // アイウエオ
+    {5, 11}, {5, 13}, {5, 15}, {5, 17}, {5, 19},                                      // カキクケコ
+    {5, 21}, {5, 23}, {5, 25}, {5, 27}, {5, 29},                                      // サシスセソ
+    {5, 31}, {5, 33}, {5, 36}, {5, 38}, {5, 40},                                      // タチツテト
+    {5, 42}, {5, 43}, {5, 44}, {5, 45}, {5, 46},                                      // ナニヌネノ
+    {5, 47}, {5, 50}, {5, 53}, {5, 56}, {5, 59},                                      // ハヒフヘホ
+    {5, 62}, {5, 63}, {5, 64}, {5, 65}, {5, 66},                                      // マミムメモ
+    {5, 68}, {5, 70}, {5, 72},                                                        // ヤユヨ
+    {5, 73}, {5, 74}, {5, 75}, {5, 76}, {5, 77},                                      // ラリルレロ
+    {5, 79}, {5, 83}, {1, 11}, {1, 12},                                               // ワン゛゜
+};
+
+bool is_kana(int b) { return in_range(b, 0x21, 0x5F) || in_range(b, 0xA1, 0xDF); }
+
+RowCell full_width_kana(int kana) { return kFullWidthKana[(kana & 0x7F) - 0x21]; }
+
+// ｶ to ﾄ and ﾊ to ﾎ take the voiced mark; ﾊ to ﾎ also the semi-voiced one.
+bool is_voiceable(int kana) {
+  const int low = kana & 0x7F;
+  return in_range(low, 0x36, 0x44) || in_range(low, 0x4A, 0x4E);
+}
+bool is_semi_voiceable(int kana) { return in_range(kana & 0x7F, 0x4A, 0x4E); }
+
+// Writes a half-width katakana as full-width, combining a voiced or semi-voiced mark that follows.
+// `seven_bit_marks`: 5E and 5F count as marks too (the JIS katakana modes).
+void put_kana(codec::ByteSink& out, Reader& in, int kana, bool seven_bit_marks) {
+  RowCell form = full_width_kana(kana);
+  const int next = in.read();
+  if (is_voiceable(kana) && (next == 0xDE || (seven_bit_marks && next == 0x5E))) {
+    form.cell += 1;
+  } else if (is_semi_voiceable(kana) && (next == 0xDF || (seven_bit_marks && next == 0x5F))) {
+    form.cell += 2;
+  } else {
+    in.give_back(next);
+  }
+  put_char(out, form.row, form.cell);
+}
+
+// Reads the rest of an escape sequence (ESC already read) and returns the mode it selects. Bytes
+// that fit no known sequence are skipped; the end of the text selects two-byte mode.
+int read_escape_sequence(Reader& in) {
+  enum class Step { kStart, kDollar, kParen, kAmpersand, kDollarParen, kAmpersandAt };
+  Step step = Step::kStart;
+  for (;;) {
+    const int b = in.read();
+    if (b == kEnd) return kModeKanji;
+    switch (step) {
+      case Step::kStart:
+        if (b == '$') step = Step::kDollar;
+        else if (b == '(') step = Step::kParen;
+        else if (b == '&') step = Step::kAmpersand;
+        break;
+      case Step::kParen:
+        if (b == 'B' || b == 'J') return kModeAscii;
+        if (b == 'I') return kModeKana;
+        break;
+      case Step::kDollar:
+        if (b == '@' || b == 'B') return kModeKanji;
+        if (b == '(') step = Step::kDollarParen;
+        break;
+      case Step::kDollarParen:
+        if (b == 'D') return kModeSupplementary;
+        break;
+      case Step::kAmpersand:
+        if (b == '@') step = Step::kAmpersandAt;
+        break;
+      case Step::kAmpersandAt:
+        if (b == kEsc) step = Step::kStart;  // ESC & @ announces the designation that follows
+        break;
+    }
+  }
+}
+
+void convert_iso2022jp(Reader& in, codec::ByteSink& out) {
+  int mode = kModeAscii;
+  for (int c = in.read(); c != kEnd; c = in.read()) {
+    if (c == kEsc) {
+      mode = read_escape_sequence(in);
+      continue;
+    }
+    if (c == kShiftOut) {
+      mode = kModeShiftedKana;
+      continue;
+    }
+    if (c == kShiftIn) {
+      mode = kModeAscii;
+      continue;
+    }
+    switch (mode) {
+      case kModeKanji:
+      case kModeSupplementary: {
+        // A byte that cannot start a character is dropped, but a line break stays one; the mode
+        // goes on, so the next line's characters still convert.
+        if (jis_number(c) == 0) {
+          if (c == kNewline) out.put(kNewline);
+          break;
+        }
+        const int second = in.read();
+        if (jis_number(second) == 0) {
+          in.give_back(second);  // the first byte is dropped; the second is read again on its own
+          break;
+        }
+        if (mode == kModeKanji) put_char(out, jis_number(c), jis_number(second));
+        else put_geta(out);
+        break;
+      }
+      case kModeShiftedKana:
+      case kModeKana:
+        if (is_kana(c)) put_kana(out, in, c, true);
+        else if (c == kNewline) out.put(kNewline);
+        break;
+      default:
+        out.put(static_cast<unsigned char>(c));  // ASCII mode: every byte as it is, LF included
+        break;
+    }
+  }
+}
+
+void convert_euc_jp(Reader& in, codec::ByteSink& out) {
+  int pending = kNothing;  // a byte to handle before reading on
+  for (;;) {
+    const int c = pending != kNothing ? std::exchange(pending, kNothing) : in.read();
+    if (c == kEnd) break;
+    if (c < 0x80) {
+      out.put(static_cast<unsigned char>(c));
+    } else if (c == 0x8E) {
+      // Single shift 2: one half-width katakana, perhaps followed by 8E and a voicing mark.
+      const int kana = in.read();
+      if (!is_kana(kana)) {
+        in.give_back(kana);  // a lone 8E is dropped
+        continue;
+      }
+      const int next = in.read();
+      if (next != 0x8E) {
+        const RowCell form = full_width_kana(kana);
+        put_char(out, form.row, form.cell);
+        in.give_back(next);
+        continue;
+      }
+      const int mark = in.read();
+      RowCell form = full_width_kana(kana);
+      if (is_voiceable(kana) && mark == 0xDE) {
+        form.cell += 1;
+      } else if (is_semi_voiceable(kana) && mark == 0xDF) {
+        form.cell += 2;
+      } else {
+        in.give_back(mark);
+        pending = 0x8E;  // the second 8E opens the next character
+      }
+      put_char(out, form.row, form.cell);
+    } else if (c == 0x8F) {
+      // Single shift 3: a JIS X 0212 character, shown as the geta mark.
+      const int first = in.read();
+      if (euc_number(first) == 0) {
+        in.give_back(first);
+        continue;
+      }
+      const int second = in.read();
+      if (euc_number(second) == 0) {
+        in.give_back(second);
+        continue;
+      }
+      put_geta(out);
+    } else if (euc_number(c) != 0) {
+      const int second = in.read();
+      if (euc_number(second) == 0) {
+        in.give_back(second);  // the first byte is dropped; the second starts the next character
+        continue;
+      }
+      put_char(out, euc_number(c), euc_number(second));
+    } else {
+      out.put(static_cast<unsigned char>(c));  // 80-8D, 90-A0 and FF pass unchanged
+    }
+  }
+}
+
+// First bytes the normaliser keeps: F0-F9 are not among them.
+bool is_kept_sjis_lead(int b) { return in_range(b, 0x81, 0x9F) || in_range(b, 0xE0, 0xEF) || in_range(b, 0xFA, 0xFC); }
+
+void normalise_sjis(Reader& in, codec::ByteSink& out) {
+  for (int c = in.read(); c != kEnd; c = in.read()) {
+    if (c < 0x80) {
+      out.put(static_cast<unsigned char>(c));
+    } else if (in_range(c, 0xA1, 0xDF)) {
+      put_kana(out, in, c, false);
+    } else if (is_kept_sjis_lead(c)) {
+      const int second = in.read();
+      if (second != kEnd && codec::is_sjis_trail(static_cast<unsigned char>(second))) {
+        out.put(static_cast<unsigned char>(c));
+        out.put(static_cast<unsigned char>(second));
+      } else {
+        in.give_back(second);  // the first byte is dropped; the second starts the next character
+      }
+    }
+    // 80, A0, F0-F9 and FD-FF are dropped.
+  }
+}
+
+void copy_ascii(Reader& in, codec::ByteSink& out) {
+  for (int c = in.read(); c != kEnd; c = in.read()) out.put(static_cast<unsigned char>(c));
+}
+
+}  // namespace
+
+namespace codec {
+
+int convert_japanese_text_into(int source_kind, std::string_view text, int target_kind, ByteSink& sink) {
+  if (target_kind != kShiftJis) return -1;  // Shift_JIS is the only target on offer
+
+  // A bare line break is handed back as it came, CR LF included.
+  if (!text.empty() && text.size() <= 2 && (text[0] == '\r' || text[0] == '\n')) {
+    for (const char b : text) sink.put(static_cast<unsigned char>(b));
+    return 0;
+  }
+
+  if (source_kind == kUnknown) source_kind = code_kind_of(detect_japanese_code(text.data(), text.size()));
+
+  Reader in(text);
+  switch (source_kind) {
+    case kAscii:
+      copy_ascii(in, sink);
+      return 0;
+    case kIso2022Jp:
+      convert_iso2022jp(in, sink);
+      break;
+    case kEucJp:
+      convert_euc_jp(in, sink);
+      break;
+    case kShiftJis:
+      normalise_sjis(in, sink);
+      break;
+    default:
+      return -1;  // undecided, broken, binary or unknown
+  }
+  return sink.overflowed() ? -1 : 1;
+}
+
+int convert_japanese_text_to(int source_kind, std::string_view text, int target_kind, std::string& out) {
+  ByteSink sink(out);
+  return convert_japanese_text_into(source_kind, until_zero(text), target_kind, sink);
+}
+
+}  // namespace codec
+
+int convert_japanese_text(int source_kind, const char* text, int target_kind, char* out, std::size_t capacity) {
+  if (out == nullptr) return -1;
+  std::memset(out, 0, capacity);
+  if (text == nullptr) return -1;
+  codec::ByteSink sink(out, capacity);
+  return codec::convert_japanese_text_into(source_kind, text, target_kind, sink);
+}

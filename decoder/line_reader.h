@@ -1,0 +1,45 @@
+// Walks the lines of a text without copying it: a line ends at CR LF, a lone CR or a lone LF, the
+// text ends at its first NUL, and a text that ends with a line break has an empty last line.
+// (CR and LF are never the second byte of a Shift_JIS character, so a byte walk is exact here.)
+#pragma once
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace text {
+
+class LineReader {
+ public:
+  explicit LineReader(std::string_view s) : text_(s.substr(0, s.find('\0'))), more_(!text_.empty()) {}
+
+  // Sets `line` to the next line; false when there are no more.
+  bool Next(std::string_view& line) {
+    if (!more_) return false;
+    std::size_t end = text_.find_first_of("\r\n", pos_);
+    if (end == std::string_view::npos) {
+      line = text_.substr(pos_);
+      more_ = false;
+      return true;
+    }
+    line = text_.substr(pos_, end - pos_);
+    pos_ = end + ((text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n') ? 2 : 1);
+    // A break at the very end leaves one empty line to come.
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  bool more_;
+};
+
+// All lines as views into `s` (which must outlive them).
+inline std::vector<std::string_view> LineViews(std::string_view s) {
+  std::vector<std::string_view> lines;
+  LineReader reader(s);
+  std::string_view line;
+  while (reader.Next(line)) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace text

@@ -1,0 +1,14 @@
+// The message decoder: one mail source becomes its decoded header and its decoded body.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace decoder {
+
+// Unfolds and decodes the header (it ends in CR LF, or is empty when the source has no header
+// lines) and decodes the body: a multipart body part by part, a single-part body by its transfer
+// encoding and charset. With hideFileCode the encoded content of attachments is left out.
+// Always succeeds.
+bool DecodeMessage(std::string_view source, std::string& header, std::string& body, bool hideFileCode);
+
+}  // namespace decoder

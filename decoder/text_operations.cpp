@@ -1,0 +1,285 @@
+// Byte-string helpers over Shift_JIS text: searching, case mapping, trimming, line lists and the
+// replace operations. Every walk goes by whole characters, so a trail byte never starts a match.
+#include "decoder/text_operations.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "codec/sjis_char.h"
+
+namespace text {
+namespace {
+
+using codec::sjis_char_length;
+
+constexpr std::size_t npos = std::string_view::npos;
+
+constexpr bool IsLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
+constexpr bool IsUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+constexpr char UpperByte(char c) {
+  return IsLower(static_cast<unsigned char>(c)) ? static_cast<char>(c - 'a' + 'A') : c;
+}
+constexpr char LowerByte(char c) {
+  return IsUpper(static_cast<unsigned char>(c)) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Applies `map` to every single-byte character; both bytes of a double-byte character stay as they are.
+template <typename Map>
+std::string MapSingleBytes(std::string_view s, Map map) {
+  std::string out(s);
+  for (std::size_t pos = 0; pos < out.size();) {
+    const std::size_t len = sjis_char_length(out, pos);
+    if (len == 1) out[pos] = map(out[pos]);
+    pos += len;
+  }
+  return out;
+}
+
+// Whether `key` occurs in `text` at `pos`, a character start. With `fold`, `key` is already upper-cased
+// and the text is compared as its upper-cased copy would read: single-byte letters folded, the bytes
+// of double-byte characters compared as they are.
+bool MatchesAt(std::string_view text, std::size_t pos, std::string_view key, bool fold) {
+  if (key.size() > text.size() - pos) return false;
+  if (!fold) return std::memcmp(text.data() + pos, key.data(), key.size()) == 0;
+  for (std::size_t i = 0; i < key.size();) {
+    const std::size_t len = sjis_char_length(text, pos + i);
+    if (len == 1) {
+      if (UpperByte(text[pos + i]) != key[i]) return false;
+    } else {
+      if (text[pos + i] != key[i]) return false;
+      if (i + 1 < key.size() && text[pos + i + 1] != key[i + 1]) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+// First character start at or after `from` (itself taken as a character start) where `key` occurs.
+std::size_t FindAt(std::string_view text, std::string_view key, std::size_t from, bool fold) {
+  if (key.empty()) return npos;
+  const char first = key[0];
+  for (std::size_t pos = from; pos < text.size() && key.size() <= text.size() - pos;) {
+    const char c = fold ? UpperByte(text[pos]) : text[pos];
+    if ((c == first || text[pos] == first) && MatchesAt(text, pos, key, fold)) return pos;
+    pos += sjis_char_length(text, pos);
+  }
+  return npos;
+}
+
+bool ReplaceFirstImpl(std::string& s, std::string_view key, std::string_view replacement, bool fold) {
+  const std::size_t pos = FindAt(s, key, 0, fold);
+  if (pos == npos) return false;
+  s.replace(pos, key.size(), replacement);
+  return true;
+}
+
+// The text of a repeated replacement, held around a movable gap so that a replacement near the
+// scanning point costs no more than its own length. The text reads buf[0, left) + buf[right, end).
+class GapText {
+ public:
+  explicit GapText(std::string text) : buf_(std::move(text)) {}
+
+  std::size_t left() const { return left_; }
+  // Everything after the gap, contiguous.
+  std::string_view after() const { return std::string_view(buf_).substr(right_); }
+
+  // Moves the first `n` bytes after the gap to before it.
+  void Advance(std::size_t n) {
+    std::memmove(buf_.data() + left_, buf_.data() + right_, n);
+    left_ += n;
+    right_ += n;
+  }
+  // Drops the first `n` bytes after the gap.
+  void Erase(std::size_t n) { right_ += n; }
+  // Writes `s` before the gap.
+  void Insert(std::string_view s) {
+    if (right_ - left_ < s.size()) Grow(s.size());
+    std::memcpy(buf_.data() + left_, s.data(), s.size());
+    left_ += s.size();
+  }
+  // Moves the gap back to `pos` (at most left()), so that the text from there on is contiguous again.
+  void Rewind(std::size_t pos) {
+    const std::size_t n = left_ - pos;
+    std::memmove(buf_.data() + right_ - n, buf_.data() + pos, n);
+    left_ = pos;
+    right_ -= n;
+  }
+  std::string Text() const {
+    std::string out;
+    out.reserve(left_ + buf_.size() - right_);
+    out.append(buf_, 0, left_);
+    out.append(buf_, right_);
+    return out;
+  }
+
+ private:
+  void Grow(std::size_t need) {
+    const std::size_t tail = buf_.size() - right_;
+    const std::size_t extra = std::max(need, buf_.size() / 2 + 64);
+    std::string bigger(buf_.size() + extra, '\0');
+    std::memcpy(bigger.data(), buf_.data(), left_);
+    std::memcpy(bigger.data() + bigger.size() - tail, buf_.data() + right_, tail);
+    right_ = bigger.size() - tail;
+    buf_.swap(bigger);
+  }
+
+  std::string buf_;
+  std::size_t left_ = 0;
+  std::size_t right_ = 0;
+};
+
+// Replaces the first occurrence of `key` again and again until none is left, with the result of
+// rescanning from the start after every replacement, but without doing so.
+//
+// After a replacement at p, the text before p is unchanged, and so is which of its positions start a
+// character (that depends only on the bytes up to the position). No occurrence started before p in
+// the old text, so an occurrence in the new text that starts before p must reach past p - 1: it
+// starts at p - (key length - 1) or later. The scan therefore resumes at the last character start at
+// or before that point (or before p itself when the key is one byte long, since whether p still
+// starts a character depends on the new byte there), and goes forward over the replacement and the
+// rest of the text. Character starts already walked are kept in `starts`, so the resume point is
+// found without walking backwards.
+std::size_t ReplaceRepeatedly(std::string& s, std::string_view key, std::string_view replacement,
+                              bool fold) {
+  GapText text(std::move(s));
+  std::vector<bool> starts;  // starts[x]: whether position x < text.left() begins a character
+  std::size_t count = 0;
+  for (;;) {
+    const std::string_view after = text.after();
+    std::size_t x = 0;
+    std::size_t found = npos;
+    while (x < after.size() && key.size() <= after.size() - x) {
+      if (MatchesAt(after, x, key, fold)) {
+        found = x;
+        break;
+      }
+      const std::size_t len = sjis_char_length(after, x);
+      starts.push_back(true);
+      if (len == 2) starts.push_back(false);
+      x += len;
+    }
+    if (found == npos) break;
+
+    ++count;
+    text.Advance(found);
+    const std::size_t p = text.left();  // == starts.size()
+    text.Erase(key.size());
+    text.Insert(replacement);
+
+    std::size_t resume = p >= key.size() ? p - (key.size() - 1) : 0;
+    if (resume == p && p > 0) resume = p - 1;
+    while (resume > 0 && !starts[resume]) --resume;
+    starts.resize(resume);
+    text.Rewind(resume);
+  }
+  s = text.Text();
+  return count;
+}
+
+bool ReplaceAllImpl(std::string& s, std::string_view search, std::string_view replacement, bool fold) {
+  const std::string key = fold ? ToUpper(search) : std::string(search);
+  if (key.empty()) return false;
+  // A replacement that holds the search text would be found again and again.
+  const std::string repl_key = fold ? ToUpper(replacement) : std::string(replacement);
+  if (FindAt(repl_key, key, 0, false) != npos) return false;
+  if (FindAt(s, key, 0, fold) == npos) return false;
+  ReplaceRepeatedly(s, key, replacement, fold);
+  return true;
+}
+
+}  // namespace
+
+std::size_t Find(std::string_view haystack, std::string_view needle, std::size_t from) {
+  return FindAt(haystack, needle, from, false);
+}
+
+bool Contains(std::string_view haystack, std::string_view needle) { return Find(haystack, needle) != npos; }
+
+bool StartsWith(std::string_view haystack, std::string_view prefix) {
+  return haystack.substr(0, prefix.size()) == prefix;
+}
+
+std::string ToLower(std::string_view s) { return MapSingleBytes(s, LowerByte); }
+std::string ToUpper(std::string_view s) { return MapSingleBytes(s, UpperByte); }
+
+std::string_view TrimLeft(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) <= 32) ++i;
+  return s.substr(i);
+}
+
+std::string_view TrimRight(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= 32) --n;
+  return s.substr(0, n);
+}
+
+std::string_view Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+
+std::vector<std::string> SplitLines(std::string_view s) {
+  s = s.substr(0, s.find('\0'));
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  bool ended_with_break = false;
+  for (std::size_t pos = 0; pos < s.size();) {
+    const char c = s[pos];
+    if (c == '\r' || c == '\n') {
+      lines.emplace_back(s.substr(start, pos - start));
+      pos += (c == '\r' && pos + 1 < s.size() && s[pos + 1] == '\n') ? 2 : 1;
+      start = pos;
+      ended_with_break = true;
+    } else {
+      pos += sjis_char_length(s, pos);
+      ended_with_break = false;
+    }
+  }
+  if (start < s.size() || ended_with_break) lines.emplace_back(s.substr(start));
+  return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::size_t size = 0;
+  for (const auto& line : lines) size += line.size() + 2;
+  std::string out;
+  out.reserve(size);
+  for (const auto& line : lines) {
+    out += line;
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string NormaliseLineBreaks(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + s.size() / 32);
+  for (std::size_t pos = 0; pos < s.size();) {
+    const char c = s[pos];
+    if (c == '\r' || c == '\n') {
+      out += "\r\n";
+      pos += (c == '\r' && pos + 1 < s.size() && s[pos + 1] == '\n') ? 2 : 1;
+    } else {
+      const std::size_t len = sjis_char_length(s, pos);
+      out.append(s, pos, len);
+      pos += len;
+    }
+  }
+  return out;
+}
+
+bool ReplaceFirst(std::string& s, std::string_view search, std::string_view replacement) {
+  return ReplaceFirstImpl(s, search, replacement, false);
+}
+
+bool ReplaceFirstNoCase(std::string& s, std::string_view search, std::string_view replacement) {
+  return ReplaceFirstImpl(s, ToUpper(search), replacement, true);
+}
+
+bool ReplaceAll(std::string& s, std::string_view search, std::string_view replacement) {
+  return ReplaceAllImpl(s, search, replacement, false);
+}
+
+bool ReplaceAllNoCase(std::string& s, std::string_view search, std::string_view replacement) {
+  return ReplaceAllImpl(s, search, replacement, true);
+}
+
+}  // namespace text

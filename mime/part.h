@@ -1,0 +1,26 @@
+// One part of a multipart body, decoded by its kind: text, embedded message, attachment or other.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace mime {
+
+enum PartKind : int { kPartOther = 0, kPartText = 1, kPartAttachment = 2, kPartMessage = 3 };
+
+struct PartContext {
+  bool hideFileCode = true;
+  // Decodes the header block of an embedded message (message/rfc822) the way the message decoder
+  // decodes a message's header. This is the one call from a part back up to the message decoder.
+  std::string (*decodeEmbeddedHeader)(std::string_view header, bool hideFileCode) = nullptr;
+};
+
+// Kind, transfer encoding and charset as a part header declares them.
+int PartKindOf(std::string_view header);
+int TransferEncodingOf(std::string_view header);
+int CharsetOf(std::string_view header);
+
+// Rewrites one chunk (boundary line, header, empty line, body) into its readable form. False,
+// unchanged, when the part is empty.
+bool DecodePart(std::string& part, const PartContext& context);
+
+}  // namespace mime

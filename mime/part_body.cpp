@@ -1,0 +1,58 @@
+// Undoing the content transfer encoding of a body, line by line.
+#include "mime/part_body.h"
+
+#include "codec/transfer_decoding.h"
+#include "decoder/line_reader.h"
+#include "decoder/text_operations.h"
+
+namespace mime {
+
+namespace {
+// What a zero-terminated buffer would give back of the piece appended from `from` on: the bytes up to
+// its first zero byte.
+void CutAtZero(std::string& s, std::size_t from) {
+  if (std::size_t zero = s.find('\0', from); zero != std::string::npos) s.resize(zero);
+}
+}  // namespace
+
+std::string DecodeTransferLines(std::string_view lines, TransferEncoding encoding) {
+  std::string result;
+  text::LineReader reader(lines);
+  std::string_view line;
+  std::string withBreak;
+  while (reader.Next(line)) {
+    if (encoding == kEncodingBase64) {
+      if (line == ".") {
+        // The end-of-data line of SMTP and POP3 closes what came before it.
+        result.resize(text::TrimRight(result).size());
+        result.append("\r\n.\r\n");
+      } else if (!line.empty()) {
+        // Each line decodes by itself; a zero byte in the decoded bytes ends that line's piece.
+        const std::size_t from = result.size();
+        codec::decode_base64_to(text::Trim(line), result);
+        CutAtZero(result, from);
+      }
+    } else {
+      if (line.empty()) {
+        result.append("\r\n");
+      } else {
+        withBreak.assign(line).append("\r\n");
+        const std::size_t from = result.size();
+        codec::decode_quoted_printable_to(withBreak, result);
+        CutAtZero(result, from);
+      }
+    }
+  }
+  return result;
+}
+
+bool DecodePartBody(std::string& text, int encoding) {
+  if (encoding != kEncodingBase64 && encoding != kEncodingQuotedPrintable) return false;
+  std::string result = DecodeTransferLines(text, static_cast<TransferEncoding>(encoding));
+  if (result.empty()) return false;
+  result.resize(text::TrimRight(result).size());
+  text = std::move(result);
+  return true;
+}
+
+}  // namespace mime

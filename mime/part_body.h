@@ -1,0 +1,20 @@
+// Undoing the content transfer encoding (base64, quoted-printable) of a body, line by line.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace mime {
+
+enum TransferEncoding : int { kEncodingNone = 0, kEncodingBase64 = 1, kEncodingQuotedPrintable = 2 };
+
+// Decodes every line of `lines` (split by the line-list rule) and returns the joined result,
+// untrimmed. Base64: each trimmed line decodes by itself, empty lines add nothing and a line "." ends
+// a block with CR LF "." CR LF. Quoted-printable: each line is decoded with its CR LF (so "=" at the
+// end joins the next line); an empty line adds CR LF.
+std::string DecodeTransferLines(std::string_view lines, TransferEncoding encoding);
+
+// True when the body decoded to something: the text is then the result trimmed on the right.
+// False, text unchanged, for another encoding or an empty result.
+bool DecodePartBody(std::string& text, int encoding);
+
+}  // namespace mime

@@ -1,0 +1,344 @@
+// UTF-7 / UTF-8 to Shift_JIS (Windows code page 932) and back, on ICU converters.
+//
+// The ASCII range is copied by hand in both directions: ICU's cp932 table swaps the control codes
+// 1A, 1C and 7F, and copying is quicker anyway. Only runs of other characters go through ICU.
+#include "mime/unicode_conversion.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+#include <unicode/ucnv_err.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "codec/sjis_char.h"
+
+namespace unicode {
+namespace {
+
+constexpr int kModeUtf7 = 1;
+constexpr int kModeUtf8 = 3;
+constexpr int kTargetShiftJis = 4;
+
+constexpr char kGeta[] = "\x81\xAC";  // 〓, for characters that have no cp932 form
+constexpr int32_t kChunk = 8192;      // UTF-16 units per step between the two converters
+
+struct ConverterCloser {
+  void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+Converter Open(const char* name) {
+  UErrorCode err = U_ZERO_ERROR;
+  Converter c(ucnv_open(name, &err));
+  if (U_FAILURE(err)) c.reset();
+  return c;
+}
+
+bool IsAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The default-ignorable code points that ICU's own callbacks skip when they meet them: they have no
+// visible form, so they are dropped rather than shown as geta.
+bool IsDroppedCodePoint(UChar32 c) {
+  return c == 0x00AD || c == 0x034F || c == 0x061C || c == 0x115F || c == 0x1160 ||
+         (c >= 0x17B4 && c <= 0x17B5) || (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0x3164 ||
+         (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFF8) ||
+         (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+// cp932 has no code for these characters, but a code whose usual reading is close enough.
+const char* BestFit(UChar32 c) {
+  switch (c) {
+    case 0x301C: return "\x81\x60";  // WAVE DASH -> FULLWIDTH TILDE
+    case 0x2016: return "\x81\x61";  // DOUBLE VERTICAL LINE -> PARALLEL TO
+    case 0x2212: return "\x81\x7C";  // MINUS SIGN -> FULLWIDTH HYPHEN-MINUS
+    case 0x00A2: return "\x81\x91";  // CENT SIGN
+    case 0x00A3: return "\x81\x92";  // POUND SIGN
+    case 0x00AC: return "\x81\xCA";  // NOT SIGN
+    case 0x2014: return "\x81\x5C";  // EM DASH -> HORIZONTAL BAR
+    case 0x00A6: return "\xFA\x55";  // BROKEN BAR
+    default: return nullptr;
+  }
+}
+
+// From-Unicode callback of the cp932 converter: best fit, else geta; ignorable characters vanish.
+// Lone surrogates and characters outside the BMP arrive here too and become one geta each.
+void ToCp932Callback(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32 cp,
+                     UConverterCallbackReason reason, UErrorCode* err) {
+  if (reason > UCNV_IRREGULAR) return;  // reset, close, clone
+  *err = U_ZERO_ERROR;
+  if (IsDroppedCodePoint(cp)) return;
+  const char* bytes = BestFit(cp);
+  if (bytes == nullptr) bytes = kGeta;
+  ucnv_cbFromUWriteBytes(args, bytes, 2, 0, err);
+}
+
+// To-Unicode callback for reading cp932 for display: every undecodable sequence is one U+FFFD.
+void ReplacementCharCallback(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+                             UConverterCallbackReason reason, UErrorCode* err) {
+  if (reason > UCNV_IRREGULAR) return;
+  *err = U_ZERO_ERROR;
+  const UChar replacement = 0xFFFD;
+  ucnv_cbToUWriteUChars(args, &replacement, 1, 0, err);
+}
+
+// Walks UTF-7 the way a decoder does, to tell whether a given byte is read in direct mode.
+class Utf7Modes {
+ public:
+  explicit Utf7Modes(std::string_view text) : text_(text) {}
+
+  // Whether the byte at `i` is read outside a base64 run. Positions must be asked in rising order.
+  bool IsDirectAt(std::size_t i) {
+    // A byte that ends a base64 run is itself read in direct mode, unless it is the "-" that closes it.
+    while (pos_ < i || (pos_ == i && shifted_ && !IsBase64(text_[i]))) Step();
+    return pos_ == i && !shifted_;
+  }
+
+  static bool IsBase64(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+  }
+
+ private:
+  void Step() {
+    const char c = text_[pos_];
+    if (shifted_) {
+      if (IsBase64(c)) {
+        ++pos_;
+      } else {
+        shifted_ = false;  // the byte ending the run is read again in direct mode, except "-"
+        if (c == '-') ++pos_;
+      }
+    } else if (c == '+' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '-') {
+      pos_ += 2;  // "+-" is a plus sign
+    } else {
+      if (c == '+' && pos_ + 1 < text_.size() && IsBase64(text_[pos_ + 1])) shifted_ = true;
+      ++pos_;
+    }
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  bool shifted_ = false;
+};
+
+struct Utf7Context {
+  const char* begin;
+  Utf7Modes modes;
+};
+
+// To-Unicode callback of the UTF-7 converter. RFC 2152 does not let "~", "\" or control codes stand
+// unencoded, nor a "+" that opens no base64 run; mail does it anyway, so a single such ASCII byte read
+// in direct mode stands for itself. Everything else (8-bit bytes, leftover bits) stays an error.
+void LenientUtf7Callback(const void* context, UConverterToUnicodeArgs* args, const char* bytes,
+                         int32_t length, UConverterCallbackReason reason, UErrorCode* err) {
+  if (reason > UCNV_IRREGULAR) return;
+  if (reason != UCNV_ILLEGAL || *err != U_ILLEGAL_CHAR_FOUND || length != 1) return;
+  const auto b = static_cast<unsigned char>(bytes[0]);
+  if (b >= 0x80) return;
+  auto* ctx = static_cast<Utf7Context*>(const_cast<void*>(context));
+  // The converter reports the byte with its source pointer just past it.
+  const auto offset = args->source - ctx->begin;
+  if (offset < 1 || !ctx->modes.IsDirectAt(static_cast<std::size_t>(offset - 1))) return;
+  *err = U_ZERO_ERROR;
+  const UChar c = b;
+  ucnv_cbToUWriteUChars(args, &c, 1, 0, err);
+}
+
+// Appends UTF-16 text to a cp932 byte string: ASCII by copy, other runs through ICU.
+class Cp932Writer {
+ public:
+  explicit Cp932Writer(std::string& out) : out_(out), cnv_(Open("windows-31j")) {
+    if (!cnv_) return;
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(cnv_.get(), ToCp932Callback, nullptr, nullptr, nullptr, &err);
+    if (U_FAILURE(err)) cnv_.reset();
+  }
+
+  bool ok() const { return static_cast<bool>(cnv_); }
+
+  // `last` says that no more text follows; otherwise a run may continue in the next call.
+  bool Write(const UChar* s, const UChar* e, bool last) {
+    while (s < e) {
+      if (*s < 0x80) {
+        if (open_ && !Encode(s, s, true)) return false;  // ends a run left open by the last call
+        const UChar* a = s;
+        while (a < e && *a < 0x80) ++a;
+        const std::size_t base = out_.size();
+        out_.resize(base + static_cast<std::size_t>(a - s));
+        for (std::size_t i = 0; s < a; ++s, ++i) out_[base + i] = static_cast<char>(*s);
+      } else {
+        const UChar* a = s;
+        while (a < e && *a >= 0x80) ++a;
+        const bool flush = a < e || last;
+        if (!Encode(s, a, flush)) return false;
+        s = a;
+      }
+    }
+    return !(last && open_) || Encode(e, e, true);
+  }
+
+ private:
+  bool Encode(const UChar* s, const UChar* e, bool flush) {
+    char buf[2 * kChunk];
+    for (;;) {
+      char* t = buf;
+      UErrorCode err = U_ZERO_ERROR;
+      ucnv_fromUnicode(cnv_.get(), &t, buf + sizeof buf, &s, e, nullptr, flush, &err);
+      out_.append(buf, static_cast<std::size_t>(t - buf));
+      if (err == U_BUFFER_OVERFLOW_ERROR) continue;
+      if (U_FAILURE(err)) return false;
+      break;
+    }
+    open_ = !flush;
+    return true;
+  }
+
+  std::string& out_;
+  Converter cnv_;
+  bool open_ = false;  // a run was handed over without flushing (a surrogate pair may be split)
+};
+
+// Reads `src` with the converter `in` and writes it as cp932. False when `in` reports an error.
+bool Transcode(UConverter* in, std::string_view src, std::string& out) {
+  Cp932Writer writer(out);
+  if (!writer.ok()) return false;
+  UChar buf[kChunk];
+  const char* s = src.data();
+  const char* e = s + src.size();
+  for (;;) {
+    UChar* t = buf;
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_toUnicode(in, &t, buf + kChunk, &s, e, nullptr, true, &err);
+    const bool more = err == U_BUFFER_OVERFLOW_ERROR;
+    if (U_FAILURE(err) && !more) return false;
+    if (!writer.Write(buf, t, !more)) return false;
+    if (!more) return true;
+  }
+}
+
+std::optional<std::string> Utf8ToCp932Impl(std::string_view utf8, bool lenient) {
+  if (IsAscii(utf8)) return std::string(utf8);
+  Converter in = Open("UTF-8");
+  if (!in) return std::nullopt;
+  UErrorCode err = U_ZERO_ERROR;
+  // Lenient: each ill-formed sequence becomes U+FFFD, which has no cp932 form and so becomes geta.
+  ucnv_setToUCallBack(in.get(), lenient ? UCNV_TO_U_CALLBACK_SUBSTITUTE : UCNV_TO_U_CALLBACK_STOP, nullptr,
+                      nullptr, nullptr, &err);
+  if (U_FAILURE(err)) return std::nullopt;
+  std::string out;
+  out.reserve(utf8.size());
+  if (!Transcode(in.get(), utf8, out)) return std::nullopt;
+  return out;
+}
+
+// Appends cp932 bytes holding no single ASCII character as UTF-8.
+bool AppendCp932AsUtf8(UConverter* in, std::string_view run, std::string& out) {
+  UChar buf[kChunk];
+  const char* s = run.data();
+  const char* e = s + run.size();
+  for (;;) {
+    UChar* t = buf;
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_toUnicode(in, &t, buf + kChunk, &s, e, nullptr, true, &err);
+    const bool more = err == U_BUFFER_OVERFLOW_ERROR;
+    if (U_FAILURE(err) && !more) return false;
+    // A surrogate pair split at the end of the buffer would end up as two U+FFFD; cp932 decodes to
+    // the BMP only, so that cannot happen.
+    const auto units = static_cast<int32_t>(t - buf);
+    int32_t needed = 0;
+    UErrorCode uerr = U_ZERO_ERROR;
+    u_strToUTF8WithSub(nullptr, 0, &needed, buf, units, 0xFFFD, nullptr, &uerr);
+    const std::size_t base = out.size();
+    out.resize(base + static_cast<std::size_t>(needed));
+    uerr = U_ZERO_ERROR;
+    u_strToUTF8WithSub(out.data() + base, needed, &needed, buf, units, 0xFFFD, nullptr, &uerr);
+    if (U_FAILURE(uerr)) return false;
+    if (!more) return true;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> Utf8ToCp932(std::string_view utf8) { return Utf8ToCp932Impl(utf8, false); }
+
+std::optional<std::string> Utf7ToCp932(std::string_view utf7) {
+  if (IsAscii(utf7) && utf7.find('+') == std::string_view::npos) return std::string(utf7);
+  Converter in = Open("UTF-7");
+  if (!in) return std::nullopt;
+  Utf7Context context{utf7.data(), Utf7Modes(utf7)};
+  UErrorCode err = U_ZERO_ERROR;
+  ucnv_setToUCallBack(in.get(), LenientUtf7Callback, &context, nullptr, nullptr, &err);
+  if (U_FAILURE(err)) return std::nullopt;
+  // A "+" that ends the text opens a run with nothing in it, and the converter drops it without a
+  // word; it stands for itself like any other stray "+".
+  const bool stray_plus_at_end = !utf7.empty() && utf7.back() == '+' && Utf7Modes(utf7).IsDirectAt(utf7.size() - 1);
+  if (stray_plus_at_end) utf7.remove_suffix(1);
+  std::string out;
+  out.reserve(utf7.size() + 1);
+  if (!Transcode(in.get(), utf7, out)) return std::nullopt;
+  if (stray_plus_at_end) out += '+';
+  return out;
+}
+
+int jconv(int mode, const char* source, std::size_t length, int target, char* out, std::size_t capacity) {
+  if (target != kTargetShiftJis || out == nullptr || capacity == 0) return 0;
+  if (source == nullptr && length != 0) return 0;
+  const std::string_view src(source == nullptr ? "" : source, length);
+  std::optional<std::string> converted;
+  if (mode == kModeUtf7) converted = Utf7ToCp932(src);
+  else if (mode == kModeUtf8) converted = Utf8ToCp932(src);
+  if (!converted || converted->size() >= capacity) return 0;
+  std::memcpy(out, converted->data(), converted->size());
+  out[converted->size()] = '\0';
+  return 1;
+}
+
+std::string Cp932ToUtf8(std::string_view cp932) {
+  if (IsAscii(cp932)) return std::string(cp932);
+  std::string out;
+  out.reserve(cp932.size() + cp932.size() / 2);
+  Converter in = Open("windows-31j");
+  UErrorCode err = U_ZERO_ERROR;
+  if (in) ucnv_setToUCallBack(in.get(), ReplacementCharCallback, nullptr, nullptr, nullptr, &err);
+  const bool usable = in && U_SUCCESS(err);
+  for (std::size_t pos = 0; pos < cp932.size();) {
+    std::size_t end = pos;
+    while (end < cp932.size() && static_cast<unsigned char>(cp932[end]) < 0x80) ++end;
+    out.append(cp932, pos, end - pos);
+    pos = end;
+    // A run of characters other than ASCII; the second byte of a double-byte one may be 40-7E.
+    while (end < cp932.size() && static_cast<unsigned char>(cp932[end]) >= 0x80)
+      end += codec::sjis_char_length(cp932, end);
+    if (end == pos) continue;
+    const std::size_t mark = out.size();
+    if (!usable || !AppendCp932AsUtf8(in.get(), cp932.substr(pos, end - pos), out)) {
+      out.resize(mark);
+      for (; pos < end; ++pos) out += "\xEF\xBF\xBD";  // no converter: show the bytes as unknown
+    }
+    pos = end;
+  }
+  return out;
+}
+
+std::string Utf8ToCp932Lenient(std::string_view utf8) {
+  auto converted = Utf8ToCp932Impl(utf8, true);
+  // Without a working converter, keep what can be kept: the ASCII, with geta for the rest.
+  if (!converted) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+      const auto b = static_cast<unsigned char>(utf8[i]);
+      if (b < 0x80) out += static_cast<char>(b);
+      else if (b >= 0xC0) out += kGeta;
+    }
+    return out;
+  }
+  return *converted;
+}
+
+}  // namespace unicode

@@ -1,0 +1,27 @@
+// UTF-7 / UTF-8 to Shift_JIS (Windows code page 932) and back, on ICU converters.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace unicode {
+
+// The conversion component: mode 1 reads UTF-7 (RFC 2152, "~", "\" and a stray "+" stand for
+// themselves), mode 3 reads UTF-8. Target 4 is Shift_JIS (cp932). Writes at most `capacity` bytes
+// including a terminating zero; returns nonzero on success, 0 on malformed input, another mode or
+// target, or output that would not fit. Characters without a cp932 form take the usual best fit or
+// the geta mark 81 AC; default-ignorable code points are dropped.
+int jconv(int mode, const char* source, std::size_t length, int target, char* out, std::size_t capacity);
+
+// Same, without a size limit.
+std::optional<std::string> Utf8ToCp932(std::string_view utf8);
+std::optional<std::string> Utf7ToCp932(std::string_view utf7);
+
+// For the window's and the terminal's edge: cp932 bytes as UTF-8 (bytes with no cp932 meaning become
+// U+FFFD; control bytes are kept as they are), and UTF-8 text as cp932 (ill-formed input and
+// characters without a form become the geta mark).
+std::string Cp932ToUtf8(std::string_view cp932);
+std::string Utf8ToCp932Lenient(std::string_view utf8);
+
+}  // namespace unicode

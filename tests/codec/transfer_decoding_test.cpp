@@ -1,0 +1,161 @@
+// Tests of base64 and quoted-printable decoding into caller buffers and strings.
+#include "codec/transfer_decoding.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <algorithm>
+#include <ostream>
+#include <string>
+
+#include "buffer_check.h"
+
+namespace {
+
+using codec_test::BufferCall;
+using codec_test::call_with_buffer;
+
+BufferCall base64(const std::string& text, std::size_t capacity) {
+  return call_with_buffer(capacity, [&](char* out, std::size_t cap) { return decode_base64(text.c_str(), out, cap); });
+}
+
+BufferCall quoted_printable(const std::string& text, std::size_t capacity) {
+  return call_with_buffer(capacity,
+                          [&](char* out, std::size_t cap) { return decode_quoted_printable(text.c_str(), out, cap); });
+}
+
+std::size_t minimum(const std::string& text) { return text.size() * 3 / 4 + 1; }
+
+struct DecodeCase {
+  const char* name;
+  std::string text;
+  std::string expected;  // all bytes counted by the result, zero bytes included
+};
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
+class Base64Test : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Base64Test, DecodesAtTheMinimumCapacity) {
+  const DecodeCase& c = GetParam();
+  const std::size_t capacity = std::max(minimum(c.text), c.expected.size() + 1);
+  const BufferCall r = call_with_buffer(capacity, [&](char* out, std::size_t cap) {
+    const int n = decode_base64(c.text.c_str(), out, cap);
+    EXPECT_EQ(std::string(out, n > 0 ? static_cast<std::size_t>(n) : 0), c.expected);
+    return n;
+  });
+  EXPECT_EQ(r.result, static_cast<int>(c.expected.size()));
+  EXPECT_TRUE(r.guard_intact);
+
+  std::string appended = "x";
+  codec::decode_base64_to(c.text, appended);
+  EXPECT_EQ(appended, "x" + c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Base64Test,
+    ::testing::Values(DecodeCase{"FullGroup", "QUJD", "ABC"},
+                      DecodeCase{"OnePadding", "QUI=", "AB"},
+                      DecodeCase{"TwoPadding", "QQ==", "A"},
+                      DecodeCase{"Empty", "", ""},
+                      DecodeCase{"OnlyTwoZerosDropped", "AAAA", std::string(1, '\0')},
+                      DecodeCase{"Japanese", "GyRCJCIbKEI=", "\x1B$B$\"\x1B(B"},
+                      DecodeCase{"ShortLastGroupOfTwo", "QUJDQQ", "ABCA"},
+                      DecodeCase{"ShortLastGroupOfThree", "QUJDQUI", "ABCAB"},
+                      DecodeCase{"OutsideAlphabetCountsZero", "QQ!!", "A"},
+                      DecodeCase{"LineBreakIsNotSkipped", "QUJD\r\n", std::string("ABC\0", 4)}),
+    [](const ::testing::TestParamInfo<DecodeCase>& case_info) { return std::string(case_info.param.name); });
+
+TEST(Base64CapacityTest, MinimumSucceedsAndOneLessLeavesTheBufferUntouched) {
+  const std::string text = "QUJDREVG";  // minimum 7
+  const BufferCall fits = base64(text, 7);
+  EXPECT_EQ(fits.result, 6);
+  EXPECT_EQ(fits.text, "ABCDEF");
+  EXPECT_TRUE(fits.guard_intact);
+  const BufferCall refused = base64(text, 6);
+  EXPECT_EQ(refused.result, -1);
+  EXPECT_TRUE(refused.untouched);
+  EXPECT_TRUE(refused.guard_intact);
+}
+
+TEST(Base64CapacityTest, OutputBeyondTheMinimumIsCut) {
+  // Seven characters decode to six bytes, but the minimum capacity is six.
+  const BufferCall r = base64("QUJDQUJ", 6);
+  EXPECT_EQ(r.result, 5);
+  EXPECT_EQ(r.text, "ABCAB");
+  EXPECT_TRUE(r.terminated);
+  EXPECT_TRUE(r.guard_intact);
+  std::string unbounded;
+  codec::decode_base64_to("QUJDQUJ", unbounded);
+  EXPECT_EQ(unbounded, "ABCAB@");
+}
+
+TEST(Base64LengthTest, NeverReadsPastTheGivenLength) {
+  // An exact-size heap copy without a terminating zero: a read past its end is a sanitizer error.
+  const char source[] = "QUJDQ";
+  std::unique_ptr<char[]> text(new char[5]);
+  std::memcpy(text.get(), source, 5);
+  char out[16];
+  EXPECT_EQ(decode_base64_n(text.get(), 4, out, sizeof out), 3);
+  EXPECT_STREQ(out, "ABC");
+  EXPECT_EQ(decode_base64_n(text.get(), 5, out, sizeof out), 4);
+  EXPECT_EQ(std::string(out, 4), "ABC@");
+}
+
+class QuotedPrintableTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(QuotedPrintableTest, Decodes) {
+  const DecodeCase& c = GetParam();
+  const BufferCall r = quoted_printable(c.text, minimum(c.text) + 4);
+  EXPECT_EQ(r.result, static_cast<int>(c.expected.size()));
+  EXPECT_EQ(r.text, c.expected);
+  EXPECT_TRUE(r.rest_cleared);
+  EXPECT_TRUE(r.guard_intact);
+
+  std::string appended = "x";
+  codec::decode_quoted_printable_to(c.text, appended);
+  EXPECT_EQ(appended, "x" + c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, QuotedPrintableTest,
+    ::testing::Values(DecodeCase{"EscapedEquals", "a=3Db", "a=b"},
+                      DecodeCase{"LowerCaseHex", "=e9", "\xE9"},
+                      DecodeCase{"UpperCaseHex", "=E9", "\xE9"},
+                      DecodeCase{"SoftBreakCrLf", "abc=\r\ndef", "abcdef"},
+                      DecodeCase{"SoftBreakLfTakesNextByte", "abc=\nXdef", "abcdef"},
+                      DecodeCase{"CutEscapeAtEnd", "abc=4", "abc"},
+                      DecodeCase{"EqualsAtEnd", "abc=", "abc"},
+                      DecodeCase{"UnderscoreStays", "a_b", "a_b"},
+                      DecodeCase{"TrailingSpacesStay", "a  \r\n", "a  \r\n"},
+                      DecodeCase{"NonHexByFormula", "=GG=  ", "\x10\xF0"}),
+    [](const ::testing::TestParamInfo<DecodeCase>& case_info) { return std::string(case_info.param.name); });
+
+TEST(QuotedPrintableCapacityTest, OutputIsCutAtCapacityLessOne) {
+  const BufferCall r = quoted_printable("abcd", 4);  // minimum 4, plain text needs 5
+  EXPECT_EQ(r.result, 3);
+  EXPECT_EQ(r.text, "abc");
+  EXPECT_TRUE(r.guard_intact);
+}
+
+TEST(QuotedPrintableCapacityTest, BelowTheMinimumLeavesTheBufferUntouched) {
+  const BufferCall r = quoted_printable("abcd", 3);
+  EXPECT_EQ(r.result, -1);
+  EXPECT_TRUE(r.untouched);
+}
+
+TEST(QuotedPrintableStringFormTest, StopsAtTheFirstZero) {
+  std::string out;
+  codec::decode_quoted_printable_to(std::string("ab\0cd", 5), out);
+  EXPECT_EQ(out, "ab");
+}
+
+TEST(TransferDecodingTest, NullTextFails) {
+  char out[8];
+  EXPECT_EQ(decode_base64(nullptr, out, sizeof out), -1);
+  EXPECT_EQ(decode_quoted_printable(nullptr, out, sizeof out), -1);
+}
+
+}  // namespace

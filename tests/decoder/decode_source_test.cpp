@@ -1,0 +1,120 @@
+// Whole mails through the decode command: each fixture in tests/data against its readable text.
+#include "decoder/decode_source.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <ostream>
+#include <string>
+
+#include "mime/unicode_conversion.h"
+
+namespace {
+
+std::string ReadFixture(const std::string& name) {
+  std::ifstream in(std::string(PLUMEREAD_TEST_DATA) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << "missing fixture " << name;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// What a terminal shows of a decode: the copied text in UTF-8 with LF line ends.
+std::string AsShown(const std::string& resultText) {
+  std::string copied = decoder::ClipboardText(resultText);
+  std::string lf;
+  for (std::size_t i = 0; i < copied.size(); ++i)
+    if (!(copied[i] == '\r' && i + 1 < copied.size() && copied[i + 1] == '\n')) lf.push_back(copied[i]);
+  return unicode::Cp932ToUtf8(lf);
+}
+
+struct MailCase {
+  const char* mail;
+  const char* expected;
+  bool pasted;
+  bool hideFileCode;
+};
+void PrintTo(const MailCase& c, std::ostream* os) { *os << c.mail; }
+
+class DecodeMailTest : public testing::TestWithParam<MailCase> {};
+
+TEST_P(DecodeMailTest, GivesTheReadableText) {
+  const MailCase& c = GetParam();
+  const std::string source = ReadFixture(c.mail);
+  decoder::DecodeOptions options;
+  options.hideFileCode = c.hideFileCode;
+  const auto result = c.pasted ? decoder::DecodeSource(source, std::nullopt, options)
+                               : decoder::DecodeSource(source, std::string_view(source), options);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(AsShown(*result), ReadFixture(c.expected));
+}
+
+std::string CaseName(const testing::TestParamInfo<MailCase>& info) {
+  std::string name = info.param.expected;
+  name = name.substr(0, name.find(".expected"));
+  for (char& ch : name)
+    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, DecodeMailTest,
+    testing::Values(
+        MailCase{"iso-2022-jp-7bit.eml", "iso-2022-jp-7bit.expected", false, true},
+        MailCase{"euc-jp-8bit-halfwidth-kana.eml", "euc-jp-8bit-halfwidth-kana.expected", false, true},
+        MailCase{"shift-jis-quoted-printable.eml", "shift-jis-quoted-printable.expected", false, true},
+        MailCase{"utf-8-base64.eml", "utf-8-base64.expected", false, true},
+        MailCase{"utf-7.eml", "utf-7.expected", false, true},
+        MailCase{"multipart-attachment.eml", "multipart-attachment.hide-on.expected", false, true},
+        MailCase{"multipart-attachment.eml", "multipart-attachment.hide-off.expected", false, false},
+        MailCase{"rfc2231-filename.eml", "rfc2231-filename.expected", false, true},
+        MailCase{"nested-multipart.eml", "nested-multipart.expected", false, true},
+        MailCase{"forwarded-with-filename.eml", "forwarded-with-filename.expected", false, true},
+        MailCase{"missing-closing-boundary.eml", "missing-closing-boundary.expected", false, true},
+        MailCase{"folded-encoded-words.eml", "folded-encoded-words.expected", false, true},
+        MailCase{"misspelt-iso-2202-jp.eml", "misspelt-iso-2202-jp.expected", false, true},
+        MailCase{"raw-jis-header.eml", "raw-jis-header.expected", false, true},
+        MailCase{"jis-line-break-in-kanji.eml", "jis-line-break-in-kanji.expected", false, true},
+        MailCase{"reason-block.eml", "reason-block.expected", false, true},
+        MailCase{"pasted-broken-header.txt", "pasted-broken-header.expected", true, true}),
+    CaseName);
+
+TEST(DecodeSourceTest, RefusesTextThatIsNotAMessage) {
+  const std::string text = ReadFixture("not-a-message.txt");
+  EXPECT_FALSE(decoder::DecodeSource(text, std::string_view(text), {}).has_value());
+  EXPECT_FALSE(decoder::DecodeSource(text, std::nullopt, {}).has_value());
+  EXPECT_FALSE(decoder::DecodeSource("", std::nullopt, {}).has_value());
+  // Two words before the colon: a space comes before it.
+  EXPECT_FALSE(decoder::DecodeSource("Two words: value\r\n\r\nbody", std::nullopt, {}).has_value());
+}
+
+TEST(DecodeSourceTest, ASingleHeaderLineIsClosedByThePastePath) {
+  const auto result = decoder::DecodeSource("Subject: hi", std::nullopt, {});
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, "Subject: hi\r\n\r\n");
+}
+
+TEST(DecodeSourceTest, AtCorrectionOnlyAppliesToPastedText) {
+  const std::string mail = "From: a\x81\x97" "b\r\n\r\nmail \x81\x97 here\r\n";
+  decoder::DecodeOptions on;
+  decoder::DecodeOptions off;
+  off.atCorrection = false;
+  EXPECT_EQ(*decoder::DecodeSource(mail, std::nullopt, on), "From: a@b\r\n\r\nmail @ here");
+  EXPECT_EQ(*decoder::DecodeSource(mail, std::nullopt, off), "From: a\x81\x97" "b\r\n\r\nmail \x81\x97 here");
+  EXPECT_EQ(*decoder::DecodeSource(mail, std::string_view(mail), on), "From: a\x81\x97" "b\r\n\r\nmail \x81\x97 here");
+}
+
+TEST(DecodeSourceTest, AReasonBlockWithoutEmptyLineIsKept) {
+  // No line break at the end: a file's lines joined by CR LF then hold no empty line.
+  const std::string mail = "\x81\xa1\x81\x40\x97\x9d\x97\x52\x20\x81\x46x\r\nFrom: a";
+  const auto result = decoder::DecodeSource(mail, std::string_view(mail), {});
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->substr(0, 4), "\x81\xa1\x81\x40");
+}
+
+TEST(DecodeSourceTest, CopiedTextEndsWithOneLineBreakAndUsesCrLf) {
+  EXPECT_EQ(decoder::ClipboardText("a\r\n\r\nb\nc\rd"), "a\r\n\r\nb\r\nc\r\nd\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// The message decoder on small sources: header unfolding, encodings, boundaries, part states.
+#include "decoder/message_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+struct MessageCase {
+  const char* name;
+  std::string source;
+  bool hideFileCode;
+  std::string header;
+  std::string body;
+};
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+
+class DecodeMessageTest : public testing::TestWithParam<MessageCase> {};
+
+TEST_P(DecodeMessageTest, SplitsAndDecodes) {
+  const MessageCase& c = GetParam();
+  std::string header = "stale", body = "stale";
+  EXPECT_TRUE(decoder::DecodeMessage(c.source, header, body, c.hideFileCode));
+  EXPECT_EQ(header, c.header);
+  EXPECT_EQ(body, c.body);
+}
+
+const std::string kAttachmentPart =
+    "--b\r\nContent-Type: application/octet-stream;\r\n name=x.bin\r\n\r\nAAAA\r\nBBBB\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecodeMessageTest,
+    testing::Values(
+        MessageCase{"EmptySource", "", true, "", ""},
+        MessageCase{"FirstLineEmpty", "\r\nA: b\r\n\r\nbody\r\n", true, "", "body"},
+        MessageCase{"NoEmptyLineNoBody", "Subject: x\r\nContent-Transfer-Encoding: base64", true,
+                    "Subject: x\r\nContent-Transfer-Encoding: base64\r\n", ""},
+        MessageCase{"EmptySubjectTakesTheFoldWithItsSpace", "Subject:\r\n =?X?Q?a?=\r\n\r\n", true,
+                    "Subject: =?X?Q?a?=\r\n", ""},
+        MessageCase{"SubjectWordsJoinWithoutSpace", "Subject: =?X?Q?a?=\r\n =?X?Q?b?=\r\n\r\n", true,
+                    "Subject: =?X?Q?a?==?X?Q?b?=\r\n", ""},
+        MessageCase{"OtherFoldsJoinWithOneSpace", "Received: from a\r\n\t  by b\r\n\r\n", true,
+                    "Received: from a by b\r\n", ""},
+        MessageCase{"TransferEncodingAnyCase", "CONTENT-TRANSFER-ENCODING: BASE64\r\n\r\nQUJD\r\n", true,
+                    "CONTENT-TRANSFER-ENCODING: BASE64\r\n", "ABC"},
+        MessageCase{"TransferEncodingNeedsOneSpace", "Content-Transfer-Encoding:  base64\r\n\r\nQUJD\r\n", true,
+                    "Content-Transfer-Encoding: base64\r\n", "QUJD"},
+        MessageCase{"LastCharsetWins",
+                    "A: x; charset=utf-7\r\nB: y; charset=shift_jis\r\nC: charset=koi8-r\r\n\r\n\x1b$B$\"\x1b(B\r\n",
+                    true, "A: x; charset=utf-7\r\nB: y; charset=shift_jis\r\nC: charset=koi8-r\r\n", "\x82\xa0"},
+        MessageCase{"DotLineInBase64", "Content-Transfer-Encoding: base64\r\n\r\nQUJD\r\n.\r\nREVG\r\n", true,
+                    "Content-Transfer-Encoding: base64\r\n", "ABC\r\n.\r\nDEF"},
+        MessageCase{"QuotedPrintableBody", "Content-Transfer-Encoding: quoted-printable\r\n\r\na=3D=\r\nb\r\n\r\n", true,
+                    "Content-Transfer-Encoding: quoted-printable\r\n", "a=b"},
+        MessageCase{"EmptyHeaderLinesCollapse", "A: 1\r\nB: \r\n\r\nx\r\n", true, "A: 1\r\nB:\r\n", "x"},
+        MessageCase{"BoundaryWithTrailingSpaceIsNoBoundary",
+                    "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b \r\nx\r\n--b\r\ny\r\n--b--\r\n", true,
+                    "Content-Type: multipart/mixed; boundary=b\r\n", "--b \r\nx\r\n--b\r\ny\r\n--b--"},
+        MessageCase{"HiddenAttachmentKeepsItsHeader",
+                    "Content-Type: multipart/mixed; boundary=b\r\n\r\n" + kAttachmentPart + "--b--\r\n", true,
+                    "Content-Type: multipart/mixed; boundary=b\r\n",
+                    "--b\r\nContent-Type: application/octet-stream;\r\n name=x.bin\r\n\r\n--b--"},
+        MessageCase{"ShownAttachmentKeepsItsContent",
+                    "Content-Type: multipart/mixed; boundary=b\r\n\r\n" + kAttachmentPart + "--b--\r\n", false,
+                    "Content-Type: multipart/mixed; boundary=b\r\n",
+                    "--b\r\nContent-Type: application/octet-stream;\r\n name=x.bin\r\n\r\nAAAA\r\nBBBB\r\n--b--"},
+        MessageCase{"NamedTextPartStaysWhole",
+                    "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/plain; "
+                    "name=a.txt\r\n\r\nhello\r\n--b--\r\n",
+                    true, "Content-Type: multipart/mixed; boundary=b\r\n",
+                    "--b\r\nContent-Type: text/plain; name=a.txt\r\n\r\nhello\r\n\r\n\r\n--b--"}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST(DecodeMessageTest, ManyBoundaryLinesStayLinear) {
+  // Every line names a new boundary and is one: a list compared line by line would be quadratic.
+  std::string source = "Content-Type: multipart/mixed; boundary=b0\r\n\r\n";
+  for (int i = 0; i < 20000; ++i)
+    source += "--b" + std::to_string(i) + "\r\nContent-Type: x/y; boundary=b" + std::to_string(i + 1) + "\r\n";
+  std::string header, body;
+  decoder::DecodeMessage(source, header, body, true);
+  EXPECT_EQ(body.substr(0, 4), "--b0");
+  EXPECT_NE(body.find("--b19999"), std::string::npos);
+}
+
+}  // namespace

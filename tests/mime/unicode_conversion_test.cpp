@@ -1,0 +1,317 @@
+// Tests of the UTF-7 / UTF-8 to cp932 conversion and of the conversions at the display edge.
+#include "mime/unicode_conversion.h"
+
+#include <gtest/gtest.h>
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+#include <unicode/utf16.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kNihongo = "\x93\xFA\x96\x7B\x8C\xEA";  // 日本語 in cp932
+const std::string kGeta = "\x81\xAC";
+
+struct ConvertCase {
+  const char* name;
+  std::string input;
+  std::string expected;
+};
+void PrintTo(const ConvertCase& c, std::ostream* os) { *os << c.name; }
+
+// ---------------------------------------------------------------------------------------------
+// UTF-8
+
+class Utf8Test : public ::testing::TestWithParam<ConvertCase> {};
+
+TEST_P(Utf8Test, ConvertsToCp932) {
+  const auto out = unicode::Utf8ToCp932(GetParam().input);
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(*out, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8Test,
+    ::testing::Values(
+        ConvertCase{"Ascii", "Subject: a\\b~c\r\n", "Subject: a\\b~c\r\n"},
+        ConvertCase{"Kanji", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", kNihongo},
+        ConvertCase{"KanjiBetweenAscii", "<\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E>\r\n", "<" + kNihongo + ">\r\n"},
+        ConvertCase{"HalfWidthKana", "\xEF\xBD\xB1\xEF\xBD\xB2\xEF\xBD\xB3", "\xB1\xB2\xB3"},
+        ConvertCase{"CircledOne", "\xE2\x91\xA0", "\x87\x40"},
+        ConvertCase{"SmallRomanOneTakesIbmCode", "\xE2\x85\xB0", "\xFA\x40"},
+        ConvertCase{"FullWidthTilde", "\xEF\xBD\x9E", "\x81\x60"},
+        ConvertCase{"WaveDashBestFit", "\xE3\x80\x9C", "\x81\x60"},
+        ConvertCase{"DoubleVerticalLineBestFit", "\xE2\x80\x96", "\x81\x61"},
+        ConvertCase{"MinusSignBestFit", "\xE2\x88\x92", "\x81\x7C"},
+        ConvertCase{"CentBestFit", "\xC2\xA2", "\x81\x91"},
+        ConvertCase{"PoundBestFit", "\xC2\xA3", "\x81\x92"},
+        ConvertCase{"NotSignBestFit", "\xC2\xAC", "\x81\xCA"},
+        ConvertCase{"EmDashBestFit", "\xE2\x80\x94", "\x81\x5C"},
+        ConvertCase{"BrokenBarBestFit", "\xC2\xA6", "\xFA\x55"},
+        ConvertCase{"YenIsGeta", "\xC2\xA5", kGeta},
+        ConvertCase{"HangulIsGeta", "\xEA\xB0\x80", kGeta},
+        ConvertCase{"EmojiIsOneGeta", "a\xF0\x9F\x98\x80" "b", "a" + kGeta + "b"},
+        ConvertCase{"EmojiWithVariationSelector", "\xE2\x9D\xA4\xEF\xB8\x8F", kGeta},
+        ConvertCase{"BomDropped", "\xEF\xBB\xBF" "a", "a"},
+        ConvertCase{"ZeroWidthAndSoftHyphenDropped", "a\xE2\x80\x8B\xC2\xAD\xE2\x80\x8D" "b", "ab"},
+        ConvertCase{"SupplementaryVariationSelectorDropped", "\xE8\xBE\xBB\xF3\xA0\x84\x80", "\x92\xD2"},
+        ConvertCase{"RotatedControlsKeptAsTheyAre", "\x1A\xE6\x97\xA5\x1C\x7F", "\x1A\x93\xFA\x1C\x7F"},
+        ConvertCase{"NulKept", "a\0\xE6\x97\xA5"s, "a\0\x93\xFA"s},
+        ConvertCase{"Empty", "", ""}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+class MalformedUtf8Test : public ::testing::TestWithParam<ConvertCase> {};
+
+TEST_P(MalformedUtf8Test, Fails) { EXPECT_FALSE(unicode::Utf8ToCp932(GetParam().input).has_value()); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, MalformedUtf8Test,
+                         ::testing::Values(ConvertCase{"Overlong", "a\xC0\xAF", ""},
+                                           ConvertCase{"Surrogate", "\xED\xA0\x80", ""},
+                                           ConvertCase{"ByteFF", "a\xFF" "b", ""},
+                                           ConvertCase{"Truncated", "\xE6\x97", ""},
+                                           ConvertCase{"TruncatedBeforeAscii", "\xE6\x97x", ""},
+                                           ConvertCase{"ShiftJisBytes", "\x82\xA0", ""},
+                                           ConvertCase{"LoneContinuation", "\x80", ""}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+// Long texts are read in pieces; characters that straddle the pieces must come out whole.
+TEST(Utf8LongTextTest, CharactersAcrossInternalChunks) {
+  for (std::size_t n = 8185; n <= 8195; ++n) {
+    std::string in;
+    std::string expected;
+    for (std::size_t i = 0; i < n; ++i) {
+      in += "\xE6\x97\xA5";
+      expected += "\x93\xFA";
+    }
+    in += "\xF0\x9F\x98\x80\xE6\x97\xA5x\xE6\x97\xA5";
+    expected += kGeta + "\x93\xFA" "x\x93\xFA";
+    const auto out = unicode::Utf8ToCp932(in);
+    ASSERT_TRUE(out.has_value()) << n;
+    EXPECT_EQ(*out, expected) << n;
+  }
+}
+
+// The characters ICU's stock callbacks skip are exactly those dropped here.
+TEST(Utf8DroppedCharactersTest, SameAsIcuStockCallback) {
+  struct Probe {
+    std::set<UChar32> unmappable;
+    std::set<UChar32> skipped;
+  };
+  auto callback = [](const void* context, UConverterFromUnicodeArgs* args, const UChar* units, int32_t length,
+                     UChar32 cp, UConverterCallbackReason reason, UErrorCode* err) {
+    if (reason > UCNV_IRREGULAR) return;
+    auto* probe = static_cast<Probe*>(const_cast<void*>(context));
+    probe->unmappable.insert(cp);
+    char* before = args->target;
+    UCNV_FROM_U_CALLBACK_SUBSTITUTE(nullptr, args, units, length, cp, reason, err);
+    if (args->target == before) probe->skipped.insert(cp);
+  };
+  std::vector<UChar32> code_points;
+  for (UChar32 c = 0x80; c <= 0xFFFF; ++c)
+    if (!U16_IS_SURROGATE(c)) code_points.push_back(c);
+  for (UChar32 c : {0x1BCA0, 0x1BCA3, 0x1BCA4, 0x1D173, 0x1D17A, 0x1D17B, 0x1F600, 0xE0001, 0xE0020,
+                    0xE007F, 0xE0100, 0xE01EF, 0xE01F0, 0xE0FFF, 0xF0000, 0x10FFFD})
+    code_points.push_back(c);
+
+  std::u16string all;
+  std::string utf8;
+  for (UChar32 c : code_points) {
+    if (c <= 0xFFFF) {
+      all += static_cast<char16_t>(c);
+    } else {
+      all += static_cast<char16_t>(U16_LEAD(c));
+      all += static_cast<char16_t>(U16_TRAIL(c));
+    }
+    // The UTF-8 text has each character on a line of its own.
+    if (c < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+      utf8 += static_cast<char>(0xE0 | (c >> 12));
+      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xF0 | (c >> 18));
+      utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    utf8 += '\n';
+  }
+
+  Probe probe;
+  UErrorCode err = U_ZERO_ERROR;
+  UConverter* cnv = ucnv_open("windows-31j", &err);
+  ASSERT_TRUE(U_SUCCESS(err));
+  ucnv_setFromUCallBack(cnv, callback, &probe, nullptr, nullptr, &err);
+  std::string sink(all.size() * 2 + 16, '\0');
+  ucnv_fromUChars(cnv, sink.data(), static_cast<int32_t>(sink.size()), all.data(), static_cast<int32_t>(all.size()),
+                  &err);
+  ucnv_close(cnv);
+  ASSERT_TRUE(U_SUCCESS(err)) << u_errorName(err);
+  std::size_t skipped_in_bmp = 0;
+  for (UChar32 c : probe.skipped) skipped_in_bmp += c <= 0xFFFF ? 1 : 0;
+  ASSERT_EQ(skipped_in_bmp, 66u);
+
+  const auto out = unicode::Utf8ToCp932(utf8);
+  ASSERT_TRUE(out.has_value());
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < out->size(); ++i) {
+    if ((*out)[i] == '\n') {
+      lines.push_back(out->substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  ASSERT_EQ(lines.size(), code_points.size());
+  for (std::size_t i = 0; i < code_points.size(); ++i) {
+    const UChar32 c = code_points[i];
+    if (probe.skipped.count(c) != 0) {
+      EXPECT_EQ(lines[i], "") << std::hex << c;
+    } else if (probe.unmappable.count(c) != 0) {
+      EXPECT_EQ(lines[i].size(), 2u) << std::hex << c;  // a best fit or geta
+    } else {
+      EXPECT_FALSE(lines[i].empty()) << std::hex << c;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// UTF-7
+
+class Utf7Test : public ::testing::TestWithParam<ConvertCase> {};
+
+TEST_P(Utf7Test, ConvertsToCp932) {
+  const auto out = unicode::Utf7ToCp932(GetParam().input);
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(*out, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf7Test,
+    ::testing::Values(ConvertCase{"Kanji", "+ZeVnLIqe-", kNihongo},
+                      ConvertCase{"KanjiInText", "Hi +ZeVnLIqe- there.", "Hi " + kNihongo + " there."},
+                      ConvertCase{"RunEndedByDirectCharacter", "+ZeVnLIqe.", kNihongo + "."},
+                      ConvertCase{"UnterminatedAtEnd", "+ZeVnLIqe", kNihongo},
+                      ConvertCase{"EscapedPlus", "1 +- 1", "1 + 1"},
+                      ConvertCase{"StrayPlus", "1 + 1", "1 + 1"},
+                      ConvertCase{"StrayPlusBeforePunctuation", "a+!+?", "a+!+?"},
+                      ConvertCase{"StrayPlusAtEnd", "a+", "a+"},
+                      ConvertCase{"TildeAndBackslash", "a~b\\c", "a~b\\c"},
+                      ConvertCase{"TildeAfterRun", "+ZeVnLIqe~", kNihongo + "~"},
+                      ConvertCase{"ControlCodes", "\x1B$B\x0C\x7F", "\x1B$B\x0C\x7F"},
+                      ConvertCase{"AsciiInBase64", "+AGEAYgBj-", "abc"},
+                      ConvertCase{"CentBestFit", "+AKI-", "\x81\x91"},
+                      ConvertCase{"LoneSurrogateIsGeta", "+2D0-", kGeta},
+                      ConvertCase{"BomDropped", "+/v8-a", "a"},
+                      ConvertCase{"Empty", "", ""}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+class MalformedUtf7Test : public ::testing::TestWithParam<ConvertCase> {};
+
+TEST_P(MalformedUtf7Test, Fails) { EXPECT_FALSE(unicode::Utf7ToCp932(GetParam().input).has_value()); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, MalformedUtf7Test,
+                         ::testing::Values(ConvertCase{"LeftoverBitsBeforeMinus", "+ZeV-", ""},
+                                           ConvertCase{"LeftoverBitsBeforeDot", "+ZeV.", ""},
+                                           ConvertCase{"LeftoverBitsInAPlus", "+Ze+.", ""},
+                                           ConvertCase{"LeftoverBitsAtEnd", "+ZeV", ""},
+                                           ConvertCase{"EightBitByte", "a\x80", ""},
+                                           ConvertCase{"EightBitByteInRun", "+ZeVnLIqe\x80", ""},
+                                           ConvertCase{"ShiftJisText", "\x93\xFA\x96\x7B", ""}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST(Utf7LongTextTest, LenientBytesAcrossInternalChunks) {
+  std::string in;
+  std::string expected;
+  for (int i = 0; i < 5000; ++i) {
+    in += "+ZeVnLIqe-~1 + 1\\";
+    expected += kNihongo + "~1 + 1\\";
+  }
+  const auto out = unicode::Utf7ToCp932(in);
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(*out, expected);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The component call
+
+TEST(JconvTest, ModesAndTarget) {
+  char out[64];
+  const std::string utf8 = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+  ASSERT_NE(unicode::jconv(3, utf8.c_str(), utf8.size(), 4, out, sizeof out), 0);
+  EXPECT_EQ(std::string(out), kNihongo);
+  ASSERT_NE(unicode::jconv(1, "+ZeVnLIqe-", 10, 4, out, sizeof out), 0);
+  EXPECT_EQ(std::string(out), kNihongo);
+  EXPECT_EQ(unicode::jconv(2, "abc", 3, 4, out, sizeof out), 0);
+  EXPECT_EQ(unicode::jconv(3, "abc", 3, 1, out, sizeof out), 0);
+  EXPECT_EQ(unicode::jconv(3, "a\xFF", 2, 4, out, sizeof out), 0);
+  EXPECT_EQ(unicode::jconv(1, "+ZeV-", 5, 4, out, sizeof out), 0);
+}
+
+TEST(JconvTest, TakesTheGivenLengthOnly) {
+  char out[16];
+  ASSERT_NE(unicode::jconv(3, "abcdef", 3, 4, out, sizeof out), 0);
+  EXPECT_EQ(std::string(out), "abc");
+}
+
+TEST(JconvTest, NeverWritesPastTheCapacity) {
+  const std::string utf8 = "x\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";  // 7 bytes of cp932 and a NUL
+  for (std::size_t capacity = 0; capacity <= 9; ++capacity) {
+    std::string buf(16, '#');
+    const int r = unicode::jconv(3, utf8.data(), utf8.size(), 4, buf.data(), capacity);
+    if (capacity >= 8) {
+      ASSERT_NE(r, 0) << capacity;
+      EXPECT_EQ(buf.substr(0, 8), "x" + kNihongo + "\0"s);
+      EXPECT_EQ(buf.substr(8), std::string(8, '#'));
+    } else {
+      EXPECT_EQ(r, 0) << capacity;
+      EXPECT_EQ(buf, std::string(16, '#')) << capacity;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The display edge
+
+class Cp932ToUtf8Test : public ::testing::TestWithParam<ConvertCase> {};
+
+TEST_P(Cp932ToUtf8Test, Converts) { EXPECT_EQ(unicode::Cp932ToUtf8(GetParam().input), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Cp932ToUtf8Test,
+    ::testing::Values(
+        ConvertCase{"Ascii", "a\\b~c\r\n", "a\\b~c\r\n"},
+        ConvertCase{"Kanji", kNihongo, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"},
+        ConvertCase{"TrailBytesInAsciiRange", "\x95\x5C\x83\x5C\\", "\xE8\xA1\xA8\xE3\x82\xBD\\"},
+        ConvertCase{"HalfWidthKana", "\xB1", "\xEF\xBD\xB1"},
+        ConvertCase{"IbmExtension", "\xFA\x40", "\xE2\x85\xB0"},
+        ConvertCase{"ControlsAsTheyAre", "\x1A\x1C\x7F\x93\xFA\x1A", "\x1A\x1C\x7F\xE6\x97\xA5\x1A"},
+        ConvertCase{"InvalidSingleBytes", "\x80" "a\xA0\xFD\xFE\xFF",
+                    "\xEF\xBF\xBD" "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        ConvertCase{"LeadByteBeforeLineBreak", "\x82\r\n", "\xEF\xBF\xBD\r\n"},
+        ConvertCase{"LeadByteAtEnd", "a\x82", "a\xEF\xBF\xBD"}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST(Cp932RoundTripTest, AsciiAndKanaComeBackUnchanged) {
+  std::string all;
+  for (int b = 0; b < 0x80; ++b) all += static_cast<char>(b);
+  for (int b = 0xA1; b <= 0xDF; ++b) all += static_cast<char>(b);
+  all += kNihongo + "\x87\x40\xFA\x40";
+  const auto back = unicode::Utf8ToCp932(unicode::Cp932ToUtf8(all));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, all);
+}
+
+TEST(Utf8ToCp932LenientTest, GetaForWhatCannotBeRead) {
+  EXPECT_EQ(unicode::Utf8ToCp932Lenient("a\xFF" "b"), "a" + kGeta + "b");
+  EXPECT_EQ(unicode::Utf8ToCp932Lenient("\xE6\x97\xA5\xE6\x97"), "\x93\xFA" + kGeta);
+  EXPECT_EQ(unicode::Utf8ToCp932Lenient("\xEF\xBB\xBF\xE3\x80\x9C\xF0\x9F\x98\x80"), "\x81\x60" + kGeta);
+  EXPECT_EQ(unicode::Utf8ToCp932Lenient("plain"), "plain");
+}
+
+}  // namespace
