@@ -1,4 +1,5 @@
 # Two set-up commands for newcomers: `make run` and `make test`. Both install what is missing first.
+MAKEFLAGS += --no-print-directory
 BUILD := build/release
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 FILE  ?=

@@ -55,7 +55,11 @@ bool WriteAtomically(const std::string& path, std::string_view bytes, std::strin
   const fs::path target(path);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::random_device random;
-  const fs::path temp = folder / ("." + target.filename().string() + ".tmp" + std::to_string(random()));
+  std::string tempName = ".";
+  tempName += target.filename().string();
+  tempName += ".tmp";
+  tempName += std::to_string(random());
+  const fs::path temp = folder / tempName;
   std::FILE* file = std::fopen(temp.c_str(), "wb");
   if (!file) {
     error = "cannot write '" + path + "': " + Reason();

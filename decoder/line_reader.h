@@ -15,8 +15,9 @@ class LineReader {
   // Sets `line` to the next line; false when there are no more.
   bool Next(std::string_view& line) {
     if (!more_) return false;
-    std::size_t end = text_.find_first_of("\r\n", pos_);
-    if (end == std::string_view::npos) {
+    std::size_t end = pos_;
+    while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n') ++end;
+    if (end == text_.size()) {
       line = text_.substr(pos_);
       more_ = false;
       return true;

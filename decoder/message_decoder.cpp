@@ -163,6 +163,9 @@ enum PartState { kOutside = -1, kPartHeaders = 0, kAttachmentHeaders = 1, kAttac
 int SettlePartHeaders(std::string_view recentLines) {
   if (pattern::RegMatch("/^Content-Type: text\\//kmi", recentLines)) return kOutside;
   if (pattern::RegMatch("/^Content-Type: message\\/rfc822/kmi", recentLines)) return kOutside;
+  // Neither file-name pattern can match without "name" in the text; checking that first keeps a
+  // long header line from costing a backtracking search on every line.
+  if (!ContainsLowered(recentLines, "name")) return kPartHeaders;
   if (pattern::RegMatch("/^Content-Type:.*\\n?.*name=/kmi", recentLines) ||
       pattern::RegMatch("/^Content-Disposition:.*\\n?.*filename[=\\*]/kmi", recentLines))
     return kAttachmentHeaders;

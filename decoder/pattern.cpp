@@ -150,8 +150,7 @@ std::vector<Piece> ParseReplacement(std::string_view text) {
 
 // Compiles `expr` with `flags` into `command`; leaves the regex null when either is malformed.
 void Compile(std::string_view expr, std::string_view flags, Command& command) {
-  OnigOptionType options = ONIG_OPTION_WORD_IS_ASCII | ONIG_OPTION_DIGIT_IS_ASCII |
-                           ONIG_OPTION_SPACE_IS_ASCII;
+  OnigOptionType options = ONIG_OPTION_WORD_IS_ASCII;  // \w is [A-Za-z0-9_], as in byte-oriented Perl
   for (const char f : flags) {
     switch (f) {
       case 'k': command.sjis = true; break;

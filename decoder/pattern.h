@@ -2,6 +2,7 @@
 // Patterns are written "/expr/flags" and substitutions "s/expr/replacement/flags". Flags: k (Shift_JIS,
 // a double-byte character is one character), m (^ after every LF, $ before every LF and at the end),
 // i (ignore ASCII case), g (replace every match). "." never matches LF; \w is [A-Za-z0-9_].
+// A match never starts on the second byte of a kanji under k.
 // Each distinct pattern is compiled once and kept.
 #pragma once
 #include <string>

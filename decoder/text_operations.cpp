@@ -58,6 +58,15 @@ bool MatchesAt(std::string_view text, std::size_t pos, std::string_view key, boo
 std::size_t FindAt(std::string_view text, std::string_view key, std::size_t from, bool fold) {
   if (key.empty()) return npos;
   const char first = key[0];
+  // A byte that can never be the second byte of a character (ESC, CR, "=", "?" ...) only occurs at
+  // character starts, so plain byte search finds exactly the character-aligned matches.
+  if (!codec::is_sjis_trail(static_cast<unsigned char>(first)) && !IsLower(static_cast<unsigned char>(first)) &&
+      !IsUpper(static_cast<unsigned char>(first))) {
+    if (!fold) return text.find(key, from);
+    for (std::size_t pos = text.find(first, from); pos != npos; pos = text.find(first, pos + 1))
+      if (MatchesAt(text, pos, key, fold)) return pos;
+    return npos;
+  }
   for (std::size_t pos = from; pos < text.size() && key.size() <= text.size() - pos;) {
     const char c = fold ? UpperByte(text[pos]) : text[pos];
     if ((c == first || text[pos] == first) && MatchesAt(text, pos, key, fold)) return pos;
@@ -250,18 +259,18 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }
 
 std::string NormaliseLineBreaks(std::string_view s) {
+  // CR and LF are never the second byte of a character, so a byte walk is exact here.
   std::string out;
-  out.reserve(s.size() + s.size() / 32);
-  for (std::size_t pos = 0; pos < s.size();) {
-    const char c = s[pos];
-    if (c == '\r' || c == '\n') {
-      out += "\r\n";
-      pos += (c == '\r' && pos + 1 < s.size() && s[pos + 1] == '\n') ? 2 : 1;
-    } else {
-      const std::size_t len = sjis_char_length(s, pos);
-      out.append(s, pos, len);
-      pos += len;
-    }
+  out.reserve(s.size() + s.size() / 32 + 2);
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  while (p < end) {
+    const char* run = p;
+    while (p < end && *p != '\r' && *p != '\n') ++p;
+    out.append(run, static_cast<std::size_t>(p - run));
+    if (p == end) break;
+    out.append("\r\n");
+    p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
   }
   return out;
 }

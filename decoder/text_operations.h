@@ -10,7 +10,8 @@
 namespace text {
 
 // Position of the first occurrence of `needle` at a character boundary at or after `from`, or npos.
-// An empty needle is never found.
+// An empty needle is never found. `from` must itself be a character start (0, or a position found by a
+// walk from the start).
 std::size_t Find(std::string_view haystack, std::string_view needle, std::size_t from = 0);
 bool Contains(std::string_view haystack, std::string_view needle);
 bool StartsWith(std::string_view haystack, std::string_view prefix);
