@@ -25,9 +25,15 @@ bool LooksLikeHeaderLine(std::string_view line) {
   return colon != std::string_view::npos && line.substr(0, colon).find(' ') == std::string_view::npos;
 }
 
+// Whether the first occurrence of the mark starts at its fifth byte; an earlier one would lie within
+// the same first bytes, so only they are searched.
+bool StartsWithReasonBlock(std::string_view text) {
+  return text::Find(text.substr(0, kReasonMarkAt + kReasonMark.size()), kReasonMark) == kReasonMarkAt;
+}
+
 bool LooksLikeMessage(const std::vector<std::string_view>& lines) {
   if (lines.empty()) return false;
-  if (text::Find(lines[0], kReasonMark) == kReasonMarkAt) return true;
+  if (StartsWithReasonBlock(lines[0])) return true;
   if (LooksLikeHeaderLine(lines[0])) return true;
   return lines.size() >= 2 && LooksLikeHeaderLine(lines[1]);
 }
@@ -55,6 +61,18 @@ std::string PreparePastedText(const std::vector<std::string_view>& lines, bool a
   return trimmed;
 }
 
+// Whether every CR is followed by LF and every LF preceded by CR.
+bool HasOnlyCrLfBreaks(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size(); ++pos) {
+    if (text[pos] == '\n') return false;
+    if (text[pos] == '\r') {
+      if (pos + 1 == text.size() || text[pos + 1] != '\n') return false;
+      ++pos;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string> DecodeSource(std::string_view paneText, std::optional<std::string_view> fileBytes,
@@ -66,16 +84,14 @@ std::optional<std::string> DecodeSource(std::string_view paneText, std::optional
   std::string source;
   if (fileBytes) {
     // A file is taken as its lines, each ended by CR LF, and nothing else is changed.
-    source.reserve(fileBytes->size() + fileBytes->size() / 32 + 2);
-    text::LineReader reader(*fileBytes);
-    std::string_view line;
-    while (reader.Next(line)) source.append(line).append("\r\n");
+    source = text::NormaliseLineBreaks(fileBytes->substr(0, fileBytes->find('\0')));
+    if (!source.empty()) source.append("\r\n");
   } else {
     source = PreparePastedText(paneLines, options.atCorrection);
   }
 
   // A leading block marked "理由 ：" ends at the first empty line; the message follows it.
-  if (text::Find(source, kReasonMark) == kReasonMarkAt) {
+  if (StartsWithReasonBlock(source)) {
     if (const std::size_t end = text::Find(source, "\r\n\r\n"); end != std::string::npos) source.erase(0, end + 4);
   }
 
@@ -88,10 +104,11 @@ std::optional<std::string> DecodeSource(std::string_view paneText, std::optional
   return result;
 }
 
-std::string ClipboardText(std::string_view resultText) {
-  std::string text = text::NormaliseLineBreaks(resultText);
-  text.append("\r\n");
-  return text;
+std::string ClipboardText(std::string resultText) {
+  // The result's own line breaks are nearly always CR LF already; only then is it kept as it is.
+  if (!HasOnlyCrLfBreaks(resultText)) resultText = text::NormaliseLineBreaks(resultText);
+  resultText.append("\r\n");
+  return resultText;
 }
 
 }  // namespace decoder

@@ -25,6 +25,6 @@ std::optional<std::string> DecodeSource(std::string_view paneText, std::optional
 
 // What Copy Result puts on the clipboard after a decode: the result text followed by the one CR LF
 // that loading it into the Result pane adds, every line break written as CR LF.
-std::string ClipboardText(std::string_view resultText);
+std::string ClipboardText(std::string resultText);
 
 }  // namespace decoder

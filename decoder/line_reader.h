@@ -3,6 +3,7 @@
 // (CR and LF are never the second byte of a Shift_JIS character, so a byte walk is exact here.)
 #pragma once
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -15,8 +16,7 @@ class LineReader {
   // Sets `line` to the next line; false when there are no more.
   bool Next(std::string_view& line) {
     if (!more_) return false;
-    std::size_t end = pos_;
-    while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n') ++end;
+    const std::size_t end = NextBreak();
     if (end == text_.size()) {
       line = text_.substr(pos_);
       more_ = false;
@@ -29,6 +29,17 @@ class LineReader {
   }
 
  private:
+  // Position of the next CR or LF at or after pos_, or the text's size: the LF is looked up first,
+  // then a lone CR before it (rare in mail).
+  std::size_t NextBreak() const {
+    const char* begin = text_.data() + pos_;
+    const std::size_t left = text_.size() - pos_;
+    const void* lf = std::memchr(begin, '\n', left);
+    const std::size_t span = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : left;
+    const void* cr = std::memchr(begin, '\r', span);
+    return pos_ + (cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : span);
+  }
+
   std::string_view text_;
   std::size_t pos_ = 0;
   bool more_;

@@ -7,7 +7,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "codec/sjis_char.h"
 #include "decoder/line_reader.h"
 #include "decoder/pattern.h"
 #include "decoder/text_operations.h"
@@ -26,17 +25,6 @@ constexpr std::string_view kCrLf = "\r\n";
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
-// Whether the lower-cased line contains the lower-case ASCII needle, matching only at character
-// boundaries, without making the lower-cased copy.
-bool ContainsLowered(std::string_view line, std::string_view needle) {
-  for (std::size_t i = 0; i + needle.size() <= line.size(); i += codec::sjis_char_length(line, i)) {
-    std::size_t k = 0;
-    while (k < needle.size() && LowerAscii(line[i + k]) == needle[k]) ++k;
-    if (k == needle.size()) return true;
-  }
-  return false;
-}
-
 bool StartsLowered(std::string_view line, std::string_view prefix) {
   if (line.size() < prefix.size()) return false;
   for (std::size_t k = 0; k < prefix.size(); ++k)
@@ -49,7 +37,7 @@ bool StartsLowered(std::string_view line, std::string_view prefix) {
 class BoundaryList {
  public:
   void AddFrom(std::string_view line) {
-    if (!ContainsLowered(line, "boundary=")) return;
+    if (!text::ContainsNoCase(line, "boundary=")) return;
     std::string delimiter;
     if (mime::ExtractBoundary(line, delimiter)) delimiters_.insert(std::move(delimiter));
   }
@@ -87,7 +75,7 @@ int CharsetNamedIn(std::string_view line, int current) {
       {"shift-jis", mime::kCharsetShiftJis},
   };
   for (const auto& entry : kNames)
-    if (ContainsLowered(line, entry.name)) return entry.code;
+    if (text::ContainsNoCase(line, entry.name)) return entry.code;
   return current;
 }
 
@@ -111,17 +99,20 @@ HeaderPass ReadHeader(const std::vector<std::string_view>& lines, BoundaryList& 
       pass.encoding = mime::kEncodingBase64;
     else if (StartsLowered(line, "content-transfer-encoding: quoted-printable"))
       pass.encoding = mime::kEncodingQuotedPrintable;
-    if (ContainsLowered(line, "charset=")) pass.charset = CharsetNamedIn(line, pass.charset);
+    if (text::ContainsNoCase(line, "charset=")) pass.charset = CharsetNamedIn(line, pass.charset);
 
-    std::string copy(line);
-    text::ReplaceAll(copy, "\t", " ");
-    if (j > 0 && copy.front() == ' ') {
+    if (j > 0 && (line.front() == ' ' || line.front() == '\t')) {
+      // A continuation line, read with its TABs as spaces.
+      std::string copy(line);
+      text::ReplaceAll(copy, "\t", " ");
       std::string& last = pass.entries.back();
       if (addressHeader) {
         // An address or subject field keeps folded encoded words together: only the fold's first
         // byte goes, unless the field had nothing after its colon.
-        const std::string lowered = text::ToLower(last);
-        if (lowered == "subject:" || lowered == "from:" || lowered == "to:")
+        const bool nothingAfterColon = (last.size() == 8 && StartsLowered(last, "subject:")) ||
+                                       (last.size() == 5 && StartsLowered(last, "from:")) ||
+                                       (last.size() == 3 && StartsLowered(last, "to:"));
+        if (nothingAfterColon)
           last.append(copy);
         else
           last.append(copy, 1);
@@ -163,12 +154,7 @@ enum PartState { kOutside = -1, kPartHeaders = 0, kAttachmentHeaders = 1, kAttac
 int SettlePartHeaders(std::string_view recentLines) {
   if (pattern::RegMatch("/^Content-Type: text\\//kmi", recentLines)) return kOutside;
   if (pattern::RegMatch("/^Content-Type: message\\/rfc822/kmi", recentLines)) return kOutside;
-  // Neither file-name pattern can match without "name" in the text; checking that first keeps a
-  // long header line from costing a backtracking search on every line.
-  if (!ContainsLowered(recentLines, "name")) return kPartHeaders;
-  if (pattern::RegMatch("/^Content-Type:.*\\n?.*name=/kmi", recentLines) ||
-      pattern::RegMatch("/^Content-Disposition:.*\\n?.*filename[=\\*]/kmi", recentLines))
-    return kAttachmentHeaders;
+  if (mime::NamesAFile(recentLines)) return kAttachmentHeaders;
   return kPartHeaders;
 }
 

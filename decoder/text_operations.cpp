@@ -204,6 +204,14 @@ std::size_t Find(std::string_view haystack, std::string_view needle, std::size_t
 
 bool Contains(std::string_view haystack, std::string_view needle) { return Find(haystack, needle) != npos; }
 
+std::size_t FindNoCase(std::string_view haystack, std::string_view needle, std::size_t from) {
+  return FindAt(haystack, ToUpper(needle), from, true);
+}
+
+bool ContainsNoCase(std::string_view haystack, std::string_view needle) {
+  return FindNoCase(haystack, needle) != npos;
+}
+
 bool StartsWith(std::string_view haystack, std::string_view prefix) {
   return haystack.substr(0, prefix.size()) == prefix;
 }
@@ -262,15 +270,19 @@ std::string NormaliseLineBreaks(std::string_view s) {
   // CR and LF are never the second byte of a character, so a byte walk is exact here.
   std::string out;
   out.reserve(s.size() + s.size() / 32 + 2);
-  const char* p = s.data();
-  const char* const end = p + s.size();
-  while (p < end) {
-    const char* run = p;
-    while (p < end && *p != '\r' && *p != '\n') ++p;
-    out.append(run, static_cast<std::size_t>(p - run));
-    if (p == end) break;
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    const char* begin = s.data() + pos;
+    const std::size_t left = s.size() - pos;
+    const void* lf = std::memchr(begin, '\n', left);
+    const std::size_t span = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : left;
+    const void* cr = std::memchr(begin, '\r', span);
+    const std::size_t run = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : span;
+    out.append(begin, run);
+    pos += run;
+    if (pos == s.size()) break;
     out.append("\r\n");
-    p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+    pos += (s[pos] == '\r' && pos + 1 < s.size() && s[pos + 1] == '\n') ? 2 : 1;
   }
   return out;
 }

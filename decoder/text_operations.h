@@ -14,6 +14,10 @@ namespace text {
 // walk from the start).
 std::size_t Find(std::string_view haystack, std::string_view needle, std::size_t from = 0);
 bool Contains(std::string_view haystack, std::string_view needle);
+// The same searches with ASCII letters matched in either case (as in a lower-cased copy), without
+// making the copy.
+std::size_t FindNoCase(std::string_view haystack, std::string_view needle, std::size_t from = 0);
+bool ContainsNoCase(std::string_view haystack, std::string_view needle);
 bool StartsWith(std::string_view haystack, std::string_view prefix);
 
 // ASCII letters only, double-byte characters untouched; the byte length never changes.

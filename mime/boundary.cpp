@@ -8,8 +8,7 @@ namespace mime {
 bool ExtractBoundary(std::string_view line, std::string& delimiter) {
   delimiter.clear();
   constexpr std::string_view kName = "boundary=";
-  // Lower-casing keeps the byte length, so a position in the copy is a position in the line.
-  const std::size_t at = text::Find(text::ToLower(line), kName);
+  const std::size_t at = text::FindNoCase(line, kName);
   if (at == std::string_view::npos) return false;
   std::string_view value = line.substr(at + kName.size());
   if (std::size_t semicolon = text::Find(value, ";"); semicolon != std::string_view::npos)

@@ -19,7 +19,7 @@ constexpr std::string_view kCodecLabel = "?ISO-2022-JP?";
 
 // Labels that the codec does not know, each with the charset its words are in.
 struct ForeignLabel {
-  std::string_view label;  // searched in the lower-cased text
+  std::string_view label;  // searched in any letter case
   int code;
 };
 constexpr ForeignLabel kForeignLabels[] = {
@@ -29,7 +29,7 @@ constexpr ForeignLabel kForeignLabels[] = {
 
 // Some senders write ISO-2202-JP for ISO-2022-JP on quoted-printable words.
 bool DecodeMisspeltJisWords(std::string& text) {
-  if (!text::Contains(text::ToUpper(text), "?ISO-2202-JP?Q?")) return false;
+  if (!text::ContainsNoCase(text, "?ISO-2202-JP?Q?")) return false;
   if (pattern::RegSubst("s/=\\?ISO-2202-JP\\?Q\\?([^\\?]*)\\?=/$1/gi", text)) text = pattern::RegResult();
   // The whole text is read as quoted-printable, then as ISO-2022-JP.
   text = codec::decode_quoted_printable_text(text);
@@ -41,7 +41,7 @@ bool DecodeMisspeltJisWords(std::string& text) {
 
 bool RemoveSpacesInBWords(std::string_view text, std::string& output) {
   text = text.substr(0, text.find('\0'));
-  if (!text::Contains(text, "=?") || !text::Contains(text, "?=") || !text::Contains(text::ToLower(text), "?b?"))
+  if (!text::Contains(text, "=?") || !text::Contains(text, "?=") || !text::ContainsNoCase(text, "?b?"))
     return false;
   enum class State { Outside, InLabel, AtB, InPayload };
   State state = State::Outside;
@@ -121,7 +121,7 @@ bool DecodeHeaderWords(std::string& text) {
     }
     if (DecodeMisspeltJisWords(work)) changed = true;
     for (const ForeignLabel& foreign : kForeignLabels) {
-      if (!text::Contains(text::ToLower(work), foreign.label)) continue;
+      if (!text::ContainsNoCase(work, foreign.label)) continue;
       if (DecodeWordsOfCharset(work, out, foreign.code)) {
         work = std::move(out);
         changed = true;

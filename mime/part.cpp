@@ -1,7 +1,10 @@
 // One part of a multipart body, decoded by its kind.
 #include "mime/part.h"
 
+#include <algorithm>
+
 #include "codec/codec.h"
+#include "codec/sjis_char.h"
 #include "decoder/pattern.h"
 #include "decoder/text_operations.h"
 #include "decoder/yield_point.h"
@@ -66,14 +69,61 @@ void DecodeEmbeddedMessage(std::string& body, const PartContext& context) {
   body = std::move(rewritten);
 }
 
+bool LowerAsciiEquals(std::string_view text, std::size_t at, std::string_view lowerNeedle) {
+  if (text.size() - at < lowerNeedle.size()) return false;
+  for (std::size_t k = 0; k < lowerNeedle.size(); ++k) {
+    char c = text[at + k];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    if (c != lowerNeedle[k]) return false;
+  }
+  return true;
+}
+
+// Whether `parameter` (lower case), followed by one of `after` when that is not empty, starts at a
+// character of text[from, to).
+bool HasParameter(std::string_view text, std::size_t from, std::size_t to, std::string_view parameter,
+                  std::string_view after) {
+  const std::string_view line = text.substr(0, to);
+  const std::size_t need = parameter.size() + (after.empty() ? 0 : 1);
+  for (std::size_t i = from; i < to && to - i >= need; i += codec::sjis_char_length(line, i)) {
+    if (!LowerAsciiEquals(line, i, parameter)) continue;
+    if (after.empty() || after.find(line[i + parameter.size()]) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// A line starting with `field` with the parameter on it or on the line after it. "^" follows every
+// LF and "." takes anything but LF, so lines here end at LF alone.
+bool FieldLineHasParameter(std::string_view text, std::string_view field, std::string_view parameter,
+                           std::string_view after) {
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t lf = text.find('\n', start);
+    const std::size_t end = lf == std::string_view::npos ? text.size() : lf;
+    if (LowerAsciiEquals(text, start, field)) {
+      if (HasParameter(text, start + field.size(), end, parameter, after)) return true;
+      if (lf != std::string_view::npos) {
+        const std::size_t nextEnd = std::min(text.find('\n', lf + 1), text.size());
+        if (HasParameter(text, lf + 1, nextEnd, parameter, after)) return true;
+      }
+    }
+    if (lf == std::string_view::npos) break;
+    start = lf + 1;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool NamesAFile(std::string_view header) {
+  return FieldLineHasParameter(header, "content-type:", "name=", "") ||
+         FieldLineHasParameter(header, "content-disposition:", "filename", "=*");
+}
 
 int PartKindOf(std::string_view header) {
   if (pattern::RegMatch("/^Content-Type: text\\//kmi", header)) return kPartText;
   if (pattern::RegMatch("/^Content-Type: message\\/rfc822/kmi", header)) return kPartMessage;
-  if (pattern::RegMatch("/^Content-Type:.*\\n?.*name=/kmi", header) ||
-      pattern::RegMatch("/^Content-Disposition:.*\\n?.*filename[=\\*]/kmi", header))
-    return kPartAttachment;
+  if (NamesAFile(header)) return kPartAttachment;
   return kPartOther;
 }
 

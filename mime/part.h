@@ -14,6 +14,12 @@ struct PartContext {
   std::string (*decodeEmbeddedHeader)(std::string_view header, bool hideFileCode) = nullptr;
 };
 
+// Whether a header names a file: a "Content-Type:" line with "name=" on it or on the next line, or a
+// "Content-Disposition:" line with "filename=" or "filename*" on it or on the next line (letter case
+// ignored). This is what the patterns /^Content-Type:.*\n?.*name=/kmi and
+// /^Content-Disposition:.*\n?.*filename[=\*]/kmi find, in one pass over the text.
+bool NamesAFile(std::string_view header);
+
 // Kind, transfer encoding and charset as a part header declares them.
 int PartKindOf(std::string_view header);
 int TransferEncodingOf(std::string_view header);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
+#include <vector>
 #include <string>
 
 #include "mime/attachment_header.h"
@@ -10,6 +12,7 @@
 #include "mime/header_words.h"
 #include "mime/part.h"
 #include "mime/part_body.h"
+#include "decoder/pattern.h"
 
 namespace {
 
@@ -207,6 +210,42 @@ TEST(DecodePartTest, PreambleAndClosingChunksPassThrough) {
   EXPECT_EQ(Decoded("--b--\r\n"), "--b--\r\n");
   std::string empty;
   EXPECT_FALSE(mime::DecodePart(empty, {}));
+}
+
+}  // namespace
+
+namespace {
+
+// The one-pass file-name test finds what the two file-name patterns find.
+TEST(NamesAFileTest, AgreesWithTheFileNamePatterns) {
+  const auto byPatterns = [](const std::string& header) {
+    return pattern::RegMatch("/^Content-Type:.*\\n?.*name=/kmi", header) ||
+           pattern::RegMatch("/^Content-Disposition:.*\\n?.*filename[=\\*]/kmi", header);
+  };
+  const std::vector<std::string> fixed = {
+      "Content-Type: image/png; name=a.png\r\n",
+      "content-type: image/png;\r\n\tNAME=a.png\r\n",
+      "Content-Type: image/png;\r\n\r\n name=a.png\r\n",
+      "X: 1\r\nContent-Disposition: attachment; filename*=UTF-8''a\r\n",
+      "Content-Disposition: attachment;\r\n filename=\"a\"\r\n",
+      "Content-Disposition: attachment; filename: a\r\n",
+      " Content-Type: x; name=a\r\n",
+      "Content-Type: x\r\nname=\r\n",
+      "Content-Type: \x83\x6e\x61me=\r\n",  // "name=" hidden behind the lead byte 83
+      "Content-Type: x; boundary=y\r\n",
+  };
+  for (const auto& header : fixed) EXPECT_EQ(mime::NamesAFile(header), byPatterns(header)) << header;
+
+  std::mt19937 random(7);
+  const std::vector<std::string> pieces = {"Content-Type:", "Content-Disposition:", "name=", "filename",  "=",
+                                           "*",             "\r\n",                 "\n",    " ",         "\x83",
+                                           "N",             "aMe=",                 "x",     "\x82\xa0", "\t"};
+  for (int n = 0; n < 3000; ++n) {
+    std::string header;
+    const int count = static_cast<int>(random() % 12);
+    for (int k = 0; k < count; ++k) header += pieces[random() % pieces.size()];
+    EXPECT_EQ(mime::NamesAFile(header), byPatterns(header)) << testing::PrintToString(header);
+  }
 }
 
 }  // namespace
