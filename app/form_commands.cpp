@@ -1,0 +1,189 @@
+// The window's commands: the menus, the context menu and the buttons.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTabWidget>
+#include <QUrl>
+
+#include "about_text.h"
+#include "decoder/decode_source.h"
+#include "document_location.h"
+#include "font_conversion.h"
+#include "form_plumerd.h"
+#include "message_boxes.h"
+#include "pane_text.h"
+
+// ---------------------------------------------------------------- commands
+
+bool TFormPlumerd::ResultShownUnedited() const {
+  return lastResult_.has_value() && RichEdit2->toPlainText() == shownResult_;
+}
+
+std::string TFormPlumerd::ActivePaneBytes() const {
+  QPlainTextEdit* pane = ActivePane();
+  if (pane == RichEdit2 && ResultShownUnedited()) {
+    return decoder::ClipboardText(*lastResult_);
+  }
+  return panetext::LinesWithCrLf(pane->toPlainText());
+}
+
+void TFormPlumerd::PageControl1Change() {
+  if (PageControl1->currentWidget() == TabSheet2 && ResultTabMarker() == kMarkerIdle) DecodeSource();
+}
+
+void TFormPlumerd::New1Click() {
+  if (Busy()) return;
+  SetCurrentFileName(QString());
+  OpenDialog1->selectFile(QString());
+  RichEdit1->clear();
+  ClearResult();
+  ShowSourceTab();
+}
+
+void TFormPlumerd::Open1Click() {
+  if (Busy()) return;
+  if (OpenDialog1->exec() != QDialog::Accepted) return;
+  const QString path = OpenDialog1->selectedFiles().value(0);
+  if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+
+  SetCurrentFileName(path);
+  loading_ = true;
+  RichEdit1->clear();
+  ShowSourceTab();
+  ClearResult();
+  RichEdit1->setEnabled(false);
+  SetBusyCursor();
+
+  bool failed = false;
+  try {
+    std::optional<std::string> bytes = ReadFileBytes(path);
+    if (!bytes) {
+      failed = true;
+    } else {
+      RichEdit1->setPlainText(panetext::FromBytes(*bytes));
+      loadedFilePath_ = path;
+      loadedFileBytes_ = std::move(bytes);
+      if (DecodeSource(currentFileName_)) ShowResultTabByProgram();
+    }
+  } catch (const std::exception&) {
+    failed = true;
+  }
+  loadedFileBytes_.reset();
+  RestoreDefaultCursor();
+  RichEdit1->setEnabled(true);
+  loading_ = false;
+  if (failed) msgbox::Show(this, QMessageBox::Critical, QStringLiteral("Read Error !!"));
+  FinishPendingClose();
+}
+
+void TFormPlumerd::SaveAs1Click() {
+  if (Busy()) return;
+  SaveDialog1->selectFile(QStringLiteral("default"));
+  if (SaveDialog1->exec() != QDialog::Accepted) return;
+  const QString path = SaveDialog1->selectedFiles().value(0);
+  if (path.isEmpty()) return;
+  if (QFileInfo::exists(path) &&
+      msgbox::Show(this, QMessageBox::Warning, QStringLiteral("Over Write ?"), QMessageBox::Yes | QMessageBox::No) !=
+          QMessageBox::Yes) {
+    return;
+  }
+  bool written = false;
+  try {
+    const std::string bytes = ActivePaneBytes();
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);  // a writable file in a folder we may not create files in
+    written = file.open(QIODevice::WriteOnly) &&
+              file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
+              file.commit();
+  } catch (const std::exception&) {
+    written = false;
+  }
+  if (!written) msgbox::Show(this, QMessageBox::Critical, QStringLiteral("Write Error !!"));
+}
+
+void TFormPlumerd::Exit1Click() { close(); }
+
+// Enabling of the edit commands, for the Edit menu and the context menu alike.
+void TFormPlumerd::Edit1Click() {
+  const QPlainTextEdit* pane = ActivePane();
+  const bool selection = pane->textCursor().hasSelection();
+  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+  Undo2->setEnabled(pane->document()->isUndoAvailable());
+  Cut2->setEnabled(selection);
+  Copy2->setEnabled(selection);
+  Paste2->setEnabled(clip != nullptr && clip->hasText());
+  SelectAll2->setEnabled(!pane->document()->isEmpty());
+}
+
+void TFormPlumerd::PopupMenu1Popup() {
+  const QPlainTextEdit* pane = ActivePane();
+  const bool selection = pane->textCursor().hasSelection();
+  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+  Undo1->setEnabled(pane->document()->isUndoAvailable());
+  Cut1->setEnabled(selection);
+  Copy1->setEnabled(selection);
+  Paste1->setEnabled(clip != nullptr && clip->hasText());
+  SelectAll1->setEnabled(!pane->document()->isEmpty());
+}
+
+void TFormPlumerd::Undo2Click() { ActivePane()->undo(); }
+void TFormPlumerd::Cut2Click() { ActivePane()->cut(); }
+void TFormPlumerd::Copy2Click() { ActivePane()->copy(); }
+void TFormPlumerd::Paste2Click() { ActivePane()->paste(); }
+void TFormPlumerd::SelectAll2Click() { ActivePane()->selectAll(); }
+
+void TFormPlumerd::Document1Click() {
+  // A failure shows nothing: the desktop reports it its own way, if at all.
+  QDesktopServices::openUrl(QUrl::fromLocalFile(document::DocumentPath()));
+}
+
+void TFormPlumerd::About1Click() {
+  msgbox::Show(this, QMessageBox::Information, QString::fromStdString(about::AboutText()));
+}
+
+void TFormPlumerd::WordWrap1Click() { SetWordWrap(WordWrap1->isChecked()); }
+
+void TFormPlumerd::Font1Click() {
+  if (FontDialog1 == nullptr) {
+    FontDialog1 = new QFontDialog(this);
+    FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
+  }
+  const QFont offered = fontconv::DialogFont(fontState_);
+  FontDialog1->setCurrentFont(offered);
+  if (FontDialog1->exec() != QDialog::Accepted) return;
+  fontState_ = fontconv::StateFromDialog(fontState_, offered, FontDialog1->selectedFont());
+  ApplyPaneFont();
+}
+
+void TFormPlumerd::Button1Click() {
+  if (Busy()) return;
+  SetCurrentFileName(QString());
+  OpenDialog1->selectFile(QString());
+  RichEdit1->clear();
+  ClearResult();
+  RichEdit1->paste();
+  DecodeSource();
+  if (SourceTabActive()) ShowResultTabByProgram();
+}
+
+void TFormPlumerd::Button2Click() {
+  QString text;
+  if (ResultShownUnedited()) {
+    text = panetext::FromBytes(decoder::ClipboardText(*lastResult_));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  } else {
+    const std::string bytes = panetext::LinesWithCrLf(RichEdit2->toPlainText());
+    text = panetext::FromBytes(bytes);
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  }
+  QGuiApplication::clipboard()->setText(text);
+}

@@ -1,0 +1,63 @@
+// The window's side of the settings file and the font file: applying what they hold at start and
+// storing the window's state at close.
+#include <QPlainTextEdit>
+#include <QAction>
+#include <cstdio>
+
+#include "config_location.h"
+#include "font_stream.h"
+#include "form_plumerd.h"
+#include "window_settings.h"
+
+void TFormPlumerd::readSettings() {
+  const auto bytes = appconfig::ReadConfigFile(configFolder_, QString::fromLatin1(profile::kSettingsFileName));
+  const profile::ProfileText file(bytes ? std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size()))
+                                        : std::string_view());
+  const profile::WindowSettings s = profile::ReadWindowSettings(file);
+  // No range test: a window placed off the screen stays there, as the user left it.
+  move(s.left, s.top);
+  resize(s.width, s.height);  // the minimum size raises what is too small
+  WordWrap1->setChecked(s.wordWrap);
+  SetWordWrap(s.wordWrap);
+  AT1->setChecked(s.atCorrection);
+  HideFile1->setChecked(s.hideFileCode);
+}
+
+void TFormPlumerd::readFontFile() {
+  const auto bytes = appconfig::ReadConfigFile(configFolder_, QString::fromLatin1(fontfile::kFontFileName));
+  if (!bytes) return;
+  // A damaged file is read as far as it goes; what was read before the damage is kept.
+  fontfile::ReadFontStream(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), fontState_);
+}
+
+void TFormPlumerd::writeSettings() {
+  const QString name = QString::fromLatin1(profile::kSettingsFileName);
+  const auto bytes = appconfig::ReadConfigFile(configFolder_, name);
+  profile::ProfileText file(bytes ? std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size()))
+                                  : std::string_view());
+  profile::WindowSettings s;
+  s.left = x();
+  s.top = y();
+  s.width = width();
+  s.height = height();
+  s.wordWrap = WordWrap1->isChecked();
+  s.atCorrection = AT1->isChecked();
+  s.hideFileCode = HideFile1->isChecked();
+  profile::WriteWindowSettings(file, s);
+  const std::string out = file.Bytes();
+  QString error;
+  if (!appconfig::WriteConfigFile(configFolder_, name, QByteArray(out.data(), static_cast<qsizetype>(out.size())),
+                                  &error)) {
+    std::fprintf(stderr, "plumeread: settings not saved: %s\n", qPrintable(error));
+  }
+}
+
+void TFormPlumerd::writeFontFile() {
+  const std::string out = fontfile::WriteFontStream(fontState_);
+  QString error;
+  if (!appconfig::WriteConfigFile(configFolder_, QString::fromLatin1(fontfile::kFontFileName),
+                                  QByteArray(out.data(), static_cast<qsizetype>(out.size())), &error)) {
+    std::fprintf(stderr, "plumeread: font not saved: %s\n", qPrintable(error));
+  }
+}
+

@@ -1,0 +1,40 @@
+// Converting between pane text and Shift_JIS bytes.
+#include "pane_text.h"
+
+#include "mime/unicode_conversion.h"
+
+namespace panetext {
+
+QString FromBytes(std::string_view cp932) {
+  // A Shift_JIS trail byte is never CR or LF, so line breaks can be found byte by byte.
+  std::string lf;
+  lf.reserve(cp932.size());
+  for (std::size_t i = 0; i < cp932.size(); ++i) {
+    const char c = cp932[i];
+    if (c == '\r') {
+      lf += '\n';
+      if (i + 1 < cp932.size() && cp932[i + 1] == '\n') ++i;
+    } else {
+      lf += c;
+    }
+  }
+  const std::string utf8 = unicode::Cp932ToUtf8(lf);
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string ToBytes(const QString& paneText) {
+  QString text = paneText;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  const QByteArray utf8 = text.toUtf8();
+  return unicode::Utf8ToCp932Lenient(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+std::string LinesWithCrLf(const QString& paneText) {
+  std::string bytes = ToBytes(paneText);
+  if (!bytes.empty() && (bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, "\r\n") != 0)) bytes += "\r\n";
+  return bytes;
+}
+
+}  // namespace panetext

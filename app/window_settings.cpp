@@ -1,0 +1,48 @@
+// Reading and writing the window's settings in the settings file.
+#include "window_settings.h"
+
+#include <string>
+
+#include "profile_integer.h"
+#include "version.h"
+
+namespace profile {
+namespace {
+
+// Values are read through a buffer of this many characters; longer values are cut there.
+constexpr std::size_t kMaxValueLength = 2047;
+
+int ReadInteger(const ProfileText& file, const char* key, int fallback) {
+  std::string value = file.Value(kOptionSection, key).value_or(std::string());
+  if (value.size() > kMaxValueLength) value.resize(kMaxValueLength);
+  return ParseProfileInteger(value, fallback);
+}
+
+const char* Flag(bool on) { return on ? "1" : "0"; }
+
+}  // namespace
+
+WindowSettings ReadWindowSettings(const ProfileText& file) {
+  WindowSettings s;
+  s.left = ReadInteger(file, "POS_X", s.left);
+  s.top = ReadInteger(file, "POS_Y", s.top);
+  s.width = ReadInteger(file, "POS_W", s.width);
+  s.height = ReadInteger(file, "POS_H", s.height);
+  s.wordWrap = ReadInteger(file, "WORD_WRAP", 1) != 0;
+  s.atCorrection = ReadInteger(file, "ATMK_CORR", 1) != 0;
+  s.hideFileCode = ReadInteger(file, "HIDE_FILE", 1) != 0;
+  return s;
+}
+
+void WriteWindowSettings(ProfileText& file, const WindowSettings& s) {
+  file.SetValue(kProgramSection, "Version", kVersionText);
+  file.SetValue(kOptionSection, "POS_X", std::to_string(s.left));
+  file.SetValue(kOptionSection, "POS_Y", std::to_string(s.top));
+  file.SetValue(kOptionSection, "POS_W", std::to_string(s.width));
+  file.SetValue(kOptionSection, "POS_H", std::to_string(s.height));
+  file.SetValue(kOptionSection, "WORD_WRAP", Flag(s.wordWrap));
+  file.SetValue(kOptionSection, "ATMK_CORR", Flag(s.atCorrection));
+  file.SetValue(kOptionSection, "HIDE_FILE", Flag(s.hideFileCode));
+}
+
+}  // namespace profile

@@ -1,0 +1,29 @@
+// The window's settings as the settings file "plumerd.ini" keeps them: position, size and the three
+// options in section "OPTION", and the version of the program that wrote the file.
+#pragma once
+#include "profile_file.h"
+
+namespace profile {
+
+inline constexpr char kSettingsFileName[] = "plumerd.ini";
+inline constexpr char kProgramSection[] = "Plumeread";
+inline constexpr char kOptionSection[] = "OPTION";
+
+struct WindowSettings {
+  int left = 16;
+  int top = 16;
+  int width = 513;
+  int height = 385;
+  bool wordWrap = true;
+  bool atCorrection = true;
+  bool hideFileCode = true;
+  friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
+};
+
+// Each key that is missing or not a number keeps its default.
+WindowSettings ReadWindowSettings(const ProfileText& file);
+
+// Writes "Version" first, then the seven keys of "OPTION"; every other line stays as it was.
+void WriteWindowSettings(ProfileText& file, const WindowSettings& settings);
+
+}  // namespace profile

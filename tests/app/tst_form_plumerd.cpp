@@ -1,0 +1,954 @@
+// The Plumeread window in-process: its controls, commands, enabling rules, the Result-tab marker,
+// drops, dialogs, message boxes, and the settings and font files it reads and writes.
+#include <QtTest>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "decoder/decode_source.h"
+#include "decoder/yield_point.h"
+#include "font_stream.h"
+#include "form_plumerd.h"
+#include "message_box_placement.h"
+#include "pane_text.h"
+
+namespace {
+
+// A small mail in Shift_JIS whose body has a full-width at sign: decoded from its file it stays;
+// decoded from the pane with @ Correction on it becomes "@".
+const QByteArray kMail =
+    "From: sender@example.jp\r\n"
+    "To: receiver@example.jp\r\n"
+    "Subject: greeting\r\n"
+    "Content-Type: text/plain; charset=Shift_JIS\r\n"
+    "\r\n"
+    "user\x81\x97" "example.jp \x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\r\n";
+const QString kFullWidthAt = QString::fromUtf8("＠");
+const QString kGreeting = QString::fromUtf8("こんにちは");
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Runs `handle` on the next modal dialog of type T, once it is up.
+template <typename T>
+void WhenModal(std::function<void(T*)> handle) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, handle = std::move(handle)] {
+    auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (modal == nullptr || !modal->isVisible() || modal->property("handledByTest").toBool()) return;
+    // Handled once per showing: a dialog that is shown again is handled again.
+    modal->setProperty("handledByTest", true);
+    QObject::connect(
+        modal, &QDialog::finished, modal, [modal] { modal->setProperty("handledByTest", false); },
+        Qt::SingleShotConnection);
+    timer->stop();
+    timer->deleteLater();
+    handle(modal);
+  });
+  timer->start();
+}
+
+// Chooses `path` in the next file dialog; an empty path cancels it.
+void ChooseFile(const QString& path, std::function<void()> then = {}, std::function<void(QFileDialog*)> look = {}) {
+  WhenModal<QFileDialog>([path, then, look](QFileDialog* dialog) {
+    if (look) look(dialog);
+    if (path.isEmpty()) {
+      dialog->reject();
+    } else {
+      // Typed into the name field, as a user would; selectFile() leaves a focused field alone.
+      dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+      static_cast<QDialog*>(dialog)->accept();
+    }
+    if (then) then();
+  });
+}
+
+struct SeenBox {
+  QString caption;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons buttons;
+  QPoint pos;
+  QSize size;
+};
+
+// Answers the next message box with `answer` and records what it showed; `then` runs after the answer.
+void AnswerMessageBox(SeenBox* seen, QMessageBox::StandardButton answer, std::function<void()> then = {}) {
+  WhenModal<QMessageBox>([seen, answer, then](QMessageBox* box) {
+    QTest::qWait(20);  // let the box settle where it is placed
+    seen->caption = box->windowTitle();
+    seen->text = box->text();
+    seen->icon = box->icon();
+    seen->buttons = box->standardButtons();
+    seen->pos = box->pos();
+    seen->size = box->size();
+    if (QAbstractButton* button = box->button(answer)) button->click();
+    if (then) then();
+  });
+}
+
+class UrlRecorder : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public Q_SLOTS:
+  void open(const QUrl& url) { opened << url; }
+};
+
+}  // namespace
+
+class FormPlumerdTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+  void init();
+  void cleanup();
+
+  void startsWithTheFormsControls();
+  void menusHoldTheirItemsInOrder();
+  void markerIsPendingUntilTheFirstPaint();
+  void commandLineMailIsDecodedFromTheFile();
+  void commandLineFileThatIsNoMail();
+  void commandLineArgumentThatIsNoFile_data();
+  void commandLineArgumentThatIsNoFile();
+  void resultTabDecodesThePaneAgain();
+  void pasteSourceAndResult();
+  void pasteWithEmptyClipboardEndsOnEmptyResult();
+  void copyResultCopiesTheDecodersText();
+  void copyResultAfterEditingCopiesThePane();
+  void dropOpensOnlyTheFirstFile();
+  void dropOfAFolderChangesNothing();
+  void newClearsEverything();
+  void editCommandsFollowThePane();
+  void optionsInvertTheirCheckMarks();
+  void openThroughTheDialog();
+  void openReadErrorKeepsTheName();
+  void saveAsWritesTheActivePane();
+  void saveAsAsksBeforeOverwriting();
+  void saveAsReportsWriteError();
+  void aboutBoxIsCentredOverTheWindow();
+  void boxOverAWindowLeftOfTheScreenStartsThereToo();
+  void documentOpensTheGuide();
+  void settingsAreReadAndWrittenBack();
+  void offScreenPositionIsKept();
+  void maximisedRectangleIsStored();
+  void fontFileSetsThePanesFont();
+  void damagedFontFileKeepsWhatWasRead();
+  void fontDialogCarriesCharsetAndColour();
+  void closeStillEndsWhenFilesCannotBeWritten();
+  void decodeKeepsTabsDisabledAndRefusesASecond();
+  void busyCursorAboveTheThreshold_data();
+  void busyCursorAboveTheThreshold();
+  void closeDuringADecodeWaitsForIt();
+  void bringForwardRestoresAMinimisedWindow();
+
+ private:
+  std::unique_ptr<TFormPlumerd> Start(const QString& commandLineFile = QString());
+  template <typename T>
+  T* Find(const char* name) const {
+    return form_->findChild<T*>(QString::fromLatin1(name));
+  }
+  QPlainTextEdit* Source() const { return Find<QPlainTextEdit>("RichEdit1"); }
+  QPlainTextEdit* Result() const { return Find<QPlainTextEdit>("RichEdit2"); }
+  QTabWidget* Tabs() const { return Find<QTabWidget>("PageControl1"); }
+  QWidget* ResultSheet() const { return Find<QWidget>("TabSheet2"); }
+  int Marker() const { return ResultSheet()->property("Tag").toInt(); }
+  QString Status() const { return Find<QLabel>("StatusBar1Text")->text(); }
+  QAction* Action(const char* name) const { return Find<QAction>(name); }
+  QPushButton* Button(const char* name) const { return Find<QPushButton>(name); }
+  bool OnResultTab() const { return Tabs()->currentWidget() == ResultSheet(); }
+  QString MailFile();
+  QString ConfigPath(const char* name) const { return config_->filePath(QString::fromLatin1(name)); }
+  void CloseWindow();
+
+  std::unique_ptr<QTemporaryDir> config_;
+  std::unique_ptr<QTemporaryDir> files_;
+  std::unique_ptr<TFormPlumerd> form_;
+};
+
+void FormPlumerdTest::init() {
+  config_ = std::make_unique<QTemporaryDir>();
+  files_ = std::make_unique<QTemporaryDir>();
+  QGuiApplication::clipboard()->clear();
+}
+
+void FormPlumerdTest::cleanup() {
+  form_.reset();
+  decoder::SetYieldHook({});
+}
+
+std::unique_ptr<TFormPlumerd> FormPlumerdTest::Start(const QString& commandLineFile) {
+  auto form = std::make_unique<TFormPlumerd>(config_->path(), commandLineFile);
+  form->show();
+  if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
+  QWidget* sheet = form->findChild<QWidget*>(QStringLiteral("TabSheet2"));
+  if (!QTest::qWaitFor([&] { return sheet->property("Tag").toInt() == 0; })) return nullptr;
+  return form;
+}
+
+QString FormPlumerdTest::MailFile() {
+  const QString path = files_->filePath("mail.eml");
+  if (!QFileInfo::exists(path)) WriteAll(path, kMail);
+  return path;
+}
+
+void FormPlumerdTest::CloseWindow() {
+  form_->close();
+  QTRY_VERIFY(!form_->isVisible());
+}
+
+// ---------------------------------------------------------------- the form
+
+void FormPlumerdTest::startsWithTheFormsControls() {
+  form_ = Start();
+  QVERIFY(form_);
+  QCOMPARE(form_->windowTitle(), QStringLiteral("Plumeread"));
+  QCOMPARE(form_->minimumSize(), QSize(513, 385));
+  QCOMPARE(form_->size(), QSize(513, 385));
+  QCOMPARE(form_->pos(), QPoint(16, 16));
+  QCOMPARE(Tabs()->count(), 2);
+  QCOMPARE(Tabs()->tabText(0), QStringLiteral("&Source"));
+  QCOMPARE(Tabs()->tabText(1), QStringLiteral("&Result"));
+  QCOMPARE(Tabs()->widget(0), Find<QWidget>("TabSheet1"));
+  QVERIFY(Tabs()->currentWidget() == Find<QWidget>("TabSheet1"));
+  QCOMPARE(Source()->parentWidget(), Find<QWidget>("TabSheet1"));
+  QCOMPARE(Result()->parentWidget(), ResultSheet());
+  QVERIFY(Source()->toPlainText().isEmpty());
+  QVERIFY(Result()->toPlainText().isEmpty());
+
+  const struct {
+    const char* name;
+    const char* caption;
+    QRect geometry;
+  } buttons[] = {{"Button1", "&Paste Source && Result", {0, 2, 145, 21}},
+                 {"Button2", "&Copy Result", {144, 2, 145, 21}},
+                 {"Button4", "Save &As", {288, 2, 73, 21}},
+                 {"Button3", "E&xit", {360, 2, 73, 21}}};
+  for (const auto& b : buttons) {
+    QPushButton* button = Button(b.name);
+    QVERIFY2(button != nullptr, b.name);
+    QCOMPARE(button->text(), QString::fromLatin1(b.caption));
+    QCOMPARE(button->geometry(), b.geometry);
+    QCOMPARE(button->parentWidget(), Find<QWidget>("Panel1"));
+  }
+  QVERIFY(!Button("Button2")->isEnabled());
+  QVERIFY(Find<QStatusBar>("StatusBar1") != nullptr);
+  QCOMPARE(Status(), QStringLiteral("File :"));
+  QCOMPARE(form_->CurrentFileName(), QString());
+
+  // First run: every option on, so both panes wrap.
+  for (const char* option : {"WordWrap1", "HideFile1", "AT1"}) {
+    QVERIFY(Action(option)->isCheckable());
+    QVERIFY2(Action(option)->isChecked(), option);
+  }
+  QCOMPARE(Source()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  QCOMPARE(Result()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  QVERIFY(!Source()->tabChangesFocus());
+
+  // The panes took the dialog's font on the first paint: the Windows face first, 12 pixels high.
+  for (QPlainTextEdit* pane : {Source(), Result()}) {
+    QCOMPARE(pane->font().families().value(0), QString::fromUtf8("ＭＳ ゴシック"));
+    QVERIFY(pane->font().families().contains(QStringLiteral("IPAGothic")));
+    QCOMPARE(pane->font().pixelSize(), 12);
+  }
+}
+
+void FormPlumerdTest::menusHoldTheirItemsInOrder() {
+  form_ = Start();
+  QVERIFY(form_);
+  auto captions = [](const QMenu* menu) {
+    QStringList list;
+    for (const QAction* a : menu->actions()) list << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return list;
+  };
+  auto names = [](const QMenu* menu) {
+    QStringList list;
+    for (const QAction* a : menu->actions()) list << a->objectName();
+    return list;
+  };
+  QStringList titles;
+  for (const QAction* a : Find<QMenuBar>("MainMenu1")->actions()) titles << a->text();
+  QCOMPARE(titles, QStringList({"&File", "&Edit", "&Option", "&Help"}));
+  QCOMPARE(captions(Find<QMenu>("File1")), QStringList({"&New", "&Open...", "-", "Save &As...", "-", "E&xit"}));
+  QCOMPARE(names(Find<QMenu>("File1")), QStringList({"New1", "Open1", "N3", "SaveAs1", "N4", "Exit1"}));
+  QCOMPARE(captions(Find<QMenu>("Edit1")), QStringList({"&Undo", "-", "Cu&t", "&Copy", "&Paste", "-", "Select &All"}));
+  QCOMPARE(names(Find<QMenu>("Edit1")), QStringList({"Undo2", "N5", "Cut2", "Copy2", "Paste2", "N6", "SelectAll2"}));
+  QCOMPARE(captions(Find<QMenu>("Option1")),
+           QStringList({"&Word Wrap", "&Hide File Code", "&@ Correction", "Font..."}));
+  QCOMPARE(names(Find<QMenu>("Option1")), QStringList({"WordWrap1", "HideFile1", "AT1", "Font1"}));
+  QCOMPARE(captions(Find<QMenu>("Help1")), QStringList({"&Document", "&About"}));
+  QCOMPARE(captions(Find<QMenu>("PopupMenu1")),
+           QStringList({"&Undo", "-", "Cu&t", "&Copy", "&Paste", "-", "Select &All"}));
+  QCOMPARE(names(Find<QMenu>("PopupMenu1")), QStringList({"Undo1", "N1", "Cut1", "Copy1", "Paste1", "N2", "SelectAll1"}));
+  QCOMPARE(Action("Document1")->shortcut(), QKeySequence(Qt::Key_F1));
+  // Document is the only item with a shortcut.
+  for (QAction* a : form_->findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+    if (a != Action("Document1")) QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->objectName()));
+  }
+  for (QWidget* w : {static_cast<QWidget*>(Source()), static_cast<QWidget*>(Result()), static_cast<QWidget*>(Tabs())}) {
+    QCOMPARE(w->contextMenuPolicy(), Qt::CustomContextMenu);
+  }
+}
+
+void FormPlumerdTest::markerIsPendingUntilTheFirstPaint() {
+  TFormPlumerd form(config_->path(), MailFile());
+  QWidget* sheet = form.findChild<QWidget*>(QStringLiteral("TabSheet2"));
+  QCOMPARE(sheet->property("Tag").toInt(), 1);
+  // Before the first paint nothing is loaded and a change of tab does not decode.
+  QTabWidget* tabs = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+  form.findChild<QPlainTextEdit*>(QStringLiteral("RichEdit1"))->setPlainText(QString::fromLatin1(kMail));
+  tabs->setCurrentIndex(1);
+  QVERIFY(form.findChild<QPlainTextEdit*>(QStringLiteral("RichEdit2"))->toPlainText().isEmpty());
+  tabs->setCurrentIndex(0);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QTRY_COMPARE(sheet->property("Tag").toInt(), 0);
+  QVERIFY(form.findChild<QPlainTextEdit*>(QStringLiteral("RichEdit2"))->toPlainText().contains(kGreeting));
+}
+
+void FormPlumerdTest::commandLineMailIsDecodedFromTheFile() {
+  form_ = Start(MailFile());
+  QVERIFY(form_);
+  QVERIFY(OnResultTab());
+  QCOMPARE(Status(), QStringLiteral("File : ") + MailFile());
+  QCOMPARE(form_->CurrentFileName(), MailFile());
+  QCOMPARE(Source()->toPlainText(), panetext::FromBytes(kMail.toStdString()));
+  QVERIFY(Source()->isEnabled());
+  QVERIFY(Result()->toPlainText().contains(kGreeting));
+  // Decoded from the file, so @ Correction did not apply; the switch to the Result tab did not
+  // decode again from the pane (which would have corrected it).
+  QVERIFY(Result()->toPlainText().contains(kFullWidthAt));
+  QVERIFY(Button("Button2")->isEnabled());
+  QVERIFY(Tabs()->isEnabled());
+  QCOMPARE(Marker(), 0);
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void FormPlumerdTest::commandLineFileThatIsNoMail() {
+  const QString path = files_->filePath("notes.txt");
+  QVERIFY(WriteAll(path, "just a note\r\nsecond line\r\n"));
+  form_ = Start(path);
+  QVERIFY(form_);
+  QVERIFY(!OnResultTab());
+  QCOMPARE(Source()->toPlainText(), QStringLiteral("just a note\nsecond line\n"));
+  QVERIFY(Result()->toPlainText().isEmpty());
+  QVERIFY(!Button("Button2")->isEnabled());
+  QCOMPARE(Status(), QStringLiteral("File : ") + path);
+}
+
+void FormPlumerdTest::commandLineArgumentThatIsNoFile_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("missing file") << "missing";
+  QTest::newRow("folder") << "folder";
+  QTest::newRow("no argument") << "none";
+}
+
+void FormPlumerdTest::commandLineArgumentThatIsNoFile() {
+  QFETCH(QString, kind);
+  const QString argument = kind == "missing" ? files_->filePath("does-not-exist.eml")
+                           : kind == "folder" ? files_->path()
+                                              : QString();
+  form_ = Start(argument);
+  QVERIFY(form_);
+  QVERIFY(!OnResultTab());
+  QVERIFY(Source()->toPlainText().isEmpty());
+  QCOMPARE(Status(), QStringLiteral("File :"));
+}
+
+void FormPlumerdTest::resultTabDecodesThePaneAgain() {
+  form_ = Start(MailFile());
+  QVERIFY(form_);
+  Result()->setPlainText(QStringLiteral("typed into the result"));
+  Tabs()->setCurrentIndex(0);
+  QCOMPARE(Result()->toPlainText(), QStringLiteral("typed into the result"));  // no decode on the way back
+  Source()->appendPlainText(QStringLiteral("added line"));
+  Tabs()->setCurrentIndex(1);
+  // Rebuilt from the pane, without the file: @ Correction applies now and the edit is taken up.
+  const QString result = Result()->toPlainText();
+  QVERIFY(!result.contains(QStringLiteral("typed into the result")));
+  QVERIFY(result.contains(QStringLiteral("user@example.jp")));
+  QVERIFY(!result.contains(kFullWidthAt));
+  QVERIFY(result.contains(QStringLiteral("added line")));
+  QCOMPARE(Status(), QStringLiteral("File : ") + MailFile());
+}
+
+void FormPlumerdTest::pasteSourceAndResult() {
+  form_ = Start(MailFile());
+  QVERIFY(form_);
+  Tabs()->setCurrentIndex(0);
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("Subject: pasted\nFrom: someone\n\nbody ＠ here\n"));
+  QTest::mouseClick(Button("Button1"), Qt::LeftButton);
+  QVERIFY(OnResultTab());
+  QCOMPARE(Marker(), 0);
+  QCOMPARE(Status(), QStringLiteral("File :"));
+  QCOMPARE(form_->CurrentFileName(), QString());
+  QCOMPARE(Source()->toPlainText(), QString::fromUtf8("Subject: pasted\nFrom: someone\n\nbody ＠ here\n"));
+  QVERIFY(Result()->toPlainText().contains(QStringLiteral("body @ here")));
+  QVERIFY(Button("Button2")->isEnabled());
+}
+
+void FormPlumerdTest::pasteWithEmptyClipboardEndsOnEmptyResult() {
+  form_ = Start(MailFile());
+  QVERIFY(form_);
+  QVERIFY(Button("Button2")->isEnabled());
+  Tabs()->setCurrentIndex(0);
+  QGuiApplication::clipboard()->clear();
+  QTest::mouseClick(Button("Button1"), Qt::LeftButton);
+  QVERIFY(OnResultTab());
+  QVERIFY(Source()->toPlainText().isEmpty());
+  QVERIFY(Result()->toPlainText().isEmpty());
+  QVERIFY(!Button("Button2")->isEnabled());
+}
+
+void FormPlumerdTest::copyResultCopiesTheDecodersText() {
+  form_ = Start(MailFile());
+  QVERIFY(form_);
+  QTest::mouseClick(Button("Button2"), Qt::LeftButton);
+  decoder::DecodeOptions options;
+  const auto result = decoder::DecodeSource(kMail.toStdString(), kMail.toStdString(), options);
+  QVERIFY(result.has_value());
+  QString expected = panetext::FromBytes(decoder::ClipboardText(*result));
+  expected.replace('\n', QStringLiteral("\r\n"));
+  QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+}
+
+void FormPlumerdTest::copyResultAfterEditingCopiesThePane() {
+  form_ = Start(MailFile());
+  QVERIFY(form_);
+  Result()->setPlainText(QString::fromUtf8("edited\n結果"));
+  QTest::mouseClick(Button("Button2"), Qt::LeftButton);
+  QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8("edited\r\n結果\r\n"));
+}
+
+void FormPlumerdTest::dropOpensOnlyTheFirstFile() {
+  form_ = Start();
+  QVERIFY(form_);
+  const QString second = files_->filePath("second.eml");
+  QVERIFY(WriteAll(second, "Subject: second\r\n\r\nsecond body\r\n"));
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(MailFile()), QUrl::fromLocalFile(second), QUrl::fromLocalFile(files_->path())});
+  // Dropped on the Source pane, as a user would.
+  QWidget* target = Source()->viewport();
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  QVERIFY(drop.isAccepted());
+  QCOMPARE(Status(), QStringLiteral("File : ") + MailFile());
+  QVERIFY(OnResultTab());
+  QVERIFY(Result()->toPlainText().contains(kGreeting));
+  QVERIFY(!Result()->toPlainText().contains(QStringLiteral("second body")));
+  QVERIFY(Result()->toPlainText().contains(kFullWidthAt));  // decoded from the file
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+  QVERIFY(Source()->isEnabled());
+}
+
+void FormPlumerdTest::dropOfAFolderChangesNothing() {
+  form_ = Start(MailFile());
+  QVERIFY(form_);
+  const QString before = Result()->toPlainText();
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(files_->path()), QUrl::fromLocalFile(MailFile())});
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form_.get(), &drop);
+  QCOMPARE(Result()->toPlainText(), before);
+  QCOMPARE(Status(), QStringLiteral("File : ") + MailFile());
+  QVERIFY(OnResultTab());
+}
+
+void FormPlumerdTest::newClearsEverything() {
+  form_ = Start(MailFile());
+  QVERIFY(form_);
+  Action("New1")->trigger();
+  QVERIFY(!OnResultTab());
+  QVERIFY(Source()->toPlainText().isEmpty());
+  QVERIFY(Result()->toPlainText().isEmpty());
+  QVERIFY(!Button("Button2")->isEnabled());
+  QCOMPARE(Status(), QStringLiteral("File :"));
+  QCOMPARE(form_->CurrentFileName(), QString());
+  QCOMPARE(Find<QFileDialog>("OpenDialog1")->selectedFiles().value(0).section('/', -1), QString());
+}
+
+void FormPlumerdTest::editCommandsFollowThePane() {
+  form_ = Start();
+  QVERIFY(form_);
+  QMenu* edit = Find<QMenu>("Edit1");
+  QMenu* popup = Find<QMenu>("PopupMenu1");
+  auto state = [&](const char* undo, const char* cut, const char* copy, const char* paste, const char* all) {
+    return QList<bool>{Action(undo)->isEnabled(), Action(cut)->isEnabled(), Action(copy)->isEnabled(),
+                       Action(paste)->isEnabled(), Action(all)->isEnabled()};
+  };
+  // Empty pane, empty clipboard.
+  Q_EMIT edit->aboutToShow();
+  QCOMPARE(state("Undo2", "Cut2", "Copy2", "Paste2", "SelectAll2"), QList<bool>({false, false, false, false, false}));
+  QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+  Q_EMIT popup->aboutToShow();
+  QCOMPARE(state("Undo1", "Cut1", "Copy1", "Paste1", "SelectAll1"), QList<bool>({false, false, false, true, false}));
+
+  // Typed text with a selection.
+  Source()->setFocus();
+  QTest::keyClicks(Source(), QStringLiteral("hello"));
+  QTest::keyClick(Source(), Qt::Key_Left, Qt::ShiftModifier);
+  Q_EMIT edit->aboutToShow();
+  QCOMPARE(state("Undo2", "Cut2", "Copy2", "Paste2", "SelectAll2"), QList<bool>({true, true, true, true, true}));
+
+  // The commands act on the active pane.
+  Action("Cut2")->trigger();
+  QCOMPARE(Source()->toPlainText(), QStringLiteral("hell"));
+  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("o"));
+  Q_EMIT popup->aboutToShow();
+  Action("SelectAll1")->trigger();
+  Q_EMIT popup->aboutToShow();
+  Action("Copy1")->trigger();
+  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("hell"));
+  Action("Undo2")->trigger();
+  QCOMPARE(Source()->toPlainText(), QStringLiteral("hello"));
+
+  // On the Result tab the rules look at the Result pane, which is empty here.
+  Result()->setPlainText(QString());
+  Tabs()->setCurrentIndex(1);
+  Q_EMIT edit->aboutToShow();
+  QCOMPARE(state("Undo2", "Cut2", "Copy2", "Paste2", "SelectAll2"), QList<bool>({false, false, false, true, false}));
+  Action("Paste2")->trigger();
+  QCOMPARE(Result()->toPlainText(), QStringLiteral("hell"));
+}
+
+void FormPlumerdTest::optionsInvertTheirCheckMarks() {
+  form_ = Start();
+  QVERIFY(form_);
+  Action("WordWrap1")->trigger();
+  QVERIFY(!Action("WordWrap1")->isChecked());
+  QCOMPARE(Source()->lineWrapMode(), QPlainTextEdit::NoWrap);
+  QCOMPARE(Result()->lineWrapMode(), QPlainTextEdit::NoWrap);
+  Action("WordWrap1")->trigger();
+  QCOMPARE(Result()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+
+  Action("AT1")->trigger();
+  QVERIFY(!Action("AT1")->isChecked());
+  Action("HideFile1")->trigger();
+  QVERIFY(!Action("HideFile1")->isChecked());
+  // @ Correction off takes effect at the next decode.
+  Source()->setPlainText(QString::fromUtf8("Subject: x\n\na＠b\n"));
+  Tabs()->setCurrentIndex(1);
+  QVERIFY(Result()->toPlainText().contains(QString::fromUtf8("a＠b")));
+}
+
+void FormPlumerdTest::openThroughTheDialog() {
+  form_ = Start();
+  QVERIFY(form_);
+  QString title;
+  QStringList filters;
+  ChooseFile(MailFile(), {}, [&](QFileDialog* dialog) {
+    title = dialog->windowTitle();
+    filters = dialog->nameFilters();
+  });
+  Action("Open1")->trigger();
+  QCOMPARE(title, QStringLiteral("Open File"));
+  QCOMPARE(filters.value(0), QStringLiteral("Text & Email Files (*.txt;*.eml) (*.txt *.eml)"));
+  QCOMPARE(Status(), QStringLiteral("File : ") + MailFile());
+  QVERIFY(OnResultTab());
+  QVERIFY(Result()->toPlainText().contains(kFullWidthAt));
+
+  // Cancelling changes nothing.
+  ChooseFile(QString());
+  Action("Open1")->trigger();
+  QVERIFY(OnResultTab());
+  QCOMPARE(Status(), QStringLiteral("File : ") + MailFile());
+}
+
+void FormPlumerdTest::openReadErrorKeepsTheName() {
+  form_ = Start();
+  QVERIFY(form_);
+  // A file that exists but cannot be read, for every user including root.
+  const QString unreadable = QStringLiteral("/proc/self/mem");
+  SeenBox box;
+  ChooseFile(unreadable, [&] { AnswerMessageBox(&box, QMessageBox::Ok); });
+  Action("Open1")->trigger();
+  QCOMPARE(box.caption, QStringLiteral("Plumeread"));
+  QCOMPARE(box.text, QStringLiteral("Read Error !!"));
+  QCOMPARE(box.icon, QMessageBox::Critical);
+  QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  QCOMPARE(Status(), QStringLiteral("File : ") + unreadable);
+  QVERIFY(Source()->isEnabled());
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void FormPlumerdTest::saveAsWritesTheActivePane() {
+  form_ = Start(MailFile());
+  QVERIFY(form_);
+  QVERIFY(OnResultTab());
+  QString title;
+  QString suggested;
+  QString suffix;
+  auto look = [&](QFileDialog* dialog) {
+    title = dialog->windowTitle();
+    suggested = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+    suffix = dialog->defaultSuffix();
+  };
+  const QString target = files_->filePath("saved");
+  ChooseFile(target, {}, look);
+  QTest::mouseClick(Button("Button4"), Qt::LeftButton);
+  QCOMPARE(title, QStringLiteral("Save File"));
+  QCOMPARE(suggested, QStringLiteral("default"));
+  QCOMPARE(suffix, QStringLiteral("txt"));
+  decoder::DecodeOptions options;
+  const auto result = decoder::DecodeSource(kMail.toStdString(), kMail.toStdString(), options);
+  QVERIFY(result);
+  QCOMPARE(ReadAll(target + ".txt"), QByteArray::fromStdString(decoder::ClipboardText(*result)));
+
+  // With the Source tab active the Source pane is written, its lines ended by CR LF, in Shift_JIS.
+  Tabs()->setCurrentIndex(0);
+  Source()->setPlainText(QString::fromUtf8("一行目\n二行目"));
+  suggested.clear();
+  ChooseFile(files_->filePath("source.eml"), {}, look);
+  Action("SaveAs1")->trigger();
+  QCOMPARE(suggested, QStringLiteral("default"));  // always starts with "default"
+  QCOMPARE(ReadAll(files_->filePath("source.eml")), QByteArray("\x88\xEA\x8D\x73\x96\xDA\r\n\x93\xF1\x8D\x73\x96\xDA\r\n"));
+  QCOMPARE(Status(), QStringLiteral("File : ") + MailFile());  // saving does not change the name
+}
+
+void FormPlumerdTest::saveAsAsksBeforeOverwriting() {
+  form_ = Start();
+  QVERIFY(form_);
+  Source()->setPlainText(QStringLiteral("new text"));
+  const QString target = files_->filePath("existing.txt");
+  QVERIFY(WriteAll(target, "old"));
+  for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+    SeenBox box;
+    ChooseFile(target, [&box, answer] { AnswerMessageBox(&box, answer); });
+    Action("SaveAs1")->trigger();
+    QCOMPARE(box.caption, QStringLiteral("Plumeread"));
+    QCOMPARE(box.text, QStringLiteral("Over Write ?"));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(ReadAll(target), answer == QMessageBox::No ? QByteArray("old") : QByteArray("new text\r\n"));
+  }
+}
+
+void FormPlumerdTest::saveAsReportsWriteError() {
+  form_ = Start();
+  QVERIFY(form_);
+  Source()->setPlainText(QStringLiteral("text"));
+  SeenBox error;
+  // Typed without extension, the name becomes /proc/version.txt, which nobody may create.
+  ChooseFile(QStringLiteral("/proc/version"), [&] { AnswerMessageBox(&error, QMessageBox::Ok); });
+  Action("SaveAs1")->trigger();
+  QCOMPARE(error.caption, QStringLiteral("Plumeread"));
+  QCOMPARE(error.text, QStringLiteral("Write Error !!"));
+  QCOMPARE(error.icon, QMessageBox::Critical);
+  QCOMPARE(error.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/version.txt")));
+}
+
+void FormPlumerdTest::aboutBoxIsCentredOverTheWindow() {
+  form_ = Start();
+  QVERIFY(form_);
+  form_->move(40, 30);
+  QTRY_COMPARE(form_->pos(), QPoint(40, 30));
+  SeenBox box;
+  AnswerMessageBox(&box, QMessageBox::Ok);
+  Action("About1")->trigger();
+  QCOMPARE(box.caption, QStringLiteral("Plumeread"));
+  QCOMPARE(box.text.section('\n', 0, 0), QStringLiteral("Plumeread Version 1.8"));
+  QVERIFY(box.text.section('\n', 1, 1).contains(QStringLiteral("2026")));
+  const QRect frame = form_->frameGeometry();
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const placement::ScreenPoint expected = placement::MessageBoxPosition(
+      {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()},
+      {0, 0, box.size.width(), box.size.height()}, screen.width(), screen.height());
+  QCOMPARE(box.pos, QPoint(expected.x, expected.y));
+}
+
+void FormPlumerdTest::boxOverAWindowLeftOfTheScreenStartsThereToo() {
+  form_ = Start();
+  QVERIFY(form_);
+  form_->move(-400, 30);
+  QTRY_COMPARE(form_->pos(), QPoint(-400, 30));
+  SeenBox ours;
+  AnswerMessageBox(&ours, QMessageBox::Ok);
+  Action("About1")->trigger();
+  // Centred over the window, which puts it partly left of the screen: no correction is made.
+  const int expectedX = (-400 + (-400 + form_->frameGeometry().width())) / 2 - ours.size.width() / 2;
+  // The offscreen platform nudges a window at negative coordinates by its fake frame afterwards.
+  const int frame = (form_->frameGeometry().width() - form_->width()) / 2;
+  QVERIFY2(qAbs(ours.pos.x() - expectedX) <= frame, qPrintable(QString::number(ours.pos.x())));
+  QVERIFY(ours.pos.x() < 0);
+
+  // A box with another caption keeps the toolkit's own placement, which stays on the screen.
+  SeenBox other;
+  AnswerMessageBox(&other, QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Other"), QStringLiteral("text"), QMessageBox::Ok,
+                  form_.get());
+  box.exec();
+  QCOMPARE(other.caption, QStringLiteral("Other"));
+  QVERIFY(other.pos.x() >= 0);
+}
+
+void FormPlumerdTest::documentOpensTheGuide() {
+  form_ = Start();
+  QVERIFY(form_);
+  UrlRecorder recorder;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+  Action("Document1")->trigger();
+  QTest::keyClick(form_.get(), Qt::Key_F1);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  QCOMPARE(recorder.opened.size(), 2);
+  const QString path = recorder.opened[0].toLocalFile();
+  QVERIFY2(path.endsWith(QStringLiteral(".txt")), qPrintable(path));
+  // Beside the program (this test's own name with ".txt") or the installed guide.
+  QVERIFY2(path == QCoreApplication::applicationFilePath() + ".txt" || path.endsWith("/doc/plumeread/plumeread.txt"),
+           qPrintable(path));
+}
+
+// ---------------------------------------------------------------- settings and font files
+
+void FormPlumerdTest::settingsAreReadAndWrittenBack() {
+  QVERIFY(WriteAll(ConfigPath("plumerd.ini"),
+                   "; my notes\r\n[Plumeread]\r\nVersion=0.9\r\n\r\n[OPTION]\r\nPOS_X=$20\r\nPOS_Y=40\r\nPOS_W=100\r\n"
+                   "POS_H=500\r\nWORD_WRAP=0x0\r\nATMK_CORR=2\r\nHIDE_FILE=0\r\nMINE=kept\r\n[Elsewhere]\r\na=b\r\n"));
+  form_ = Start();
+  QVERIFY(form_);
+  QCOMPARE(form_->pos(), QPoint(32, 40));
+  QCOMPARE(form_->size(), QSize(513, 500));  // a width below the minimum is raised to it
+  QVERIFY(!Action("WordWrap1")->isChecked());
+  QCOMPARE(Source()->lineWrapMode(), QPlainTextEdit::NoWrap);
+  QCOMPARE(Result()->lineWrapMode(), QPlainTextEdit::NoWrap);
+  QVERIFY(Action("AT1")->isChecked());
+  QVERIFY(!Action("HideFile1")->isChecked());
+  CloseWindow();
+  QCOMPARE(ReadAll(ConfigPath("plumerd.ini")),
+           QByteArray("; my notes\r\n[Plumeread]\r\nVersion=1.8\r\n\r\n[OPTION]\r\nPOS_X=32\r\nPOS_Y=40\r\nPOS_W=513\r\n"
+                      "POS_H=500\r\nWORD_WRAP=0\r\nATMK_CORR=1\r\nHIDE_FILE=0\r\nMINE=kept\r\n[Elsewhere]\r\na=b\r\n"));
+  QCOMPARE(ReadAll(ConfigPath("plumerd.fnt")), QByteArray::fromStdString(fontfile::WriteFontStream({})));
+}
+
+void FormPlumerdTest::offScreenPositionIsKept() {
+  QVERIFY(WriteAll(ConfigPath("plumerd.ini"), "[OPTION]\nPOS_X=-2000\nPOS_Y=-10\n"));
+  form_ = Start();
+  QVERIFY(form_);
+  QCOMPARE(form_->pos(), QPoint(-2000, -10));
+  CloseWindow();
+  const QByteArray ini = ReadAll(ConfigPath("plumerd.ini"));
+  QVERIFY2(ini.contains("POS_X=-2000") && ini.contains("POS_Y=-10"), ini.constData());
+}
+
+void FormPlumerdTest::maximisedRectangleIsStored() {
+  form_ = Start();
+  QVERIFY(form_);
+  form_->showMaximized();
+  QTRY_VERIFY(form_->isMaximized());
+  QTRY_VERIFY(form_->width() > 513);
+  const QRect maximised(form_->pos(), form_->size());
+  CloseWindow();
+  form_.reset();
+  form_ = Start();
+  QVERIFY(form_);
+  QVERIFY(!form_->isMaximized());
+  QCOMPARE(QRect(form_->pos(), form_->size()), maximised);
+}
+
+void FormPlumerdTest::fontFileSetsThePanesFont() {
+  fontfile::FontState state;
+  state.name = "IPAGothic";
+  state.height = -20;
+  state.bold = true;
+  state.italic = true;
+  state.color = 0x0000FF;  // clRed
+  QVERIFY(WriteAll(ConfigPath("plumerd.fnt"), QByteArray::fromStdString(fontfile::WriteFontStream(state))));
+  form_ = Start();
+  QVERIFY(form_);
+  for (QPlainTextEdit* pane : {Source(), Result()}) {
+    QCOMPARE(pane->font().families().value(0), QStringLiteral("IPAGothic"));
+    QCOMPARE(pane->font().pixelSize(), 20);
+    QVERIFY(pane->font().bold());
+    QVERIFY(pane->font().italic());
+    QCOMPARE(pane->palette().color(QPalette::Active, QPalette::Text), QColor(255, 0, 0));
+  }
+  CloseWindow();
+  QCOMPARE(ReadAll(ConfigPath("plumerd.fnt")), QByteArray::fromStdString(fontfile::WriteFontStream(state)));
+}
+
+void FormPlumerdTest::damagedFontFileKeepsWhatWasRead() {
+  fontfile::FontState state;
+  state.name = "Other";
+  state.height = -16;
+  state.charset = 0;
+  const std::string stream = fontfile::WriteFontStream(state);
+  QVERIFY(WriteAll(ConfigPath("plumerd.fnt"),
+                   QByteArray::fromStdString(stream.substr(0, stream.find("\x09" "Font.Name")))));
+  form_ = Start();
+  QVERIFY(form_);
+  QCOMPARE(Source()->font().pixelSize(), 16);
+  QCOMPARE(Source()->font().families().value(0), QString::fromUtf8("ＭＳ ゴシック"));
+  QCOMPARE(form_->FontDialogState().charset, 0);
+}
+
+void FormPlumerdTest::fontDialogCarriesCharsetAndColour() {
+  fontfile::FontState state;
+  state.charset = 0;
+  state.color = 0x008000;
+  state.pitch = fontfile::FontPitch::Fixed;
+  QVERIFY(WriteAll(ConfigPath("plumerd.fnt"), QByteArray::fromStdString(fontfile::WriteFontStream(state))));
+  form_ = Start();
+  QVERIFY(form_);
+  // Confirmed as offered: the face this system substitutes for the Windows face is not taken over.
+  QString dialogName;
+  WhenModal<QFontDialog>([&dialogName](QFontDialog* dialog) {
+    dialogName = dialog->objectName();
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  Action("Font1")->trigger();
+  QCOMPARE(dialogName, QStringLiteral("FontDialog1"));
+  QCOMPARE(form_->FontDialogState().name, std::string(fontfile::kDefaultFace));
+  QCOMPARE(form_->FontDialogState().height, -12);
+
+  // Another face with a bold style, at 12 points.
+  const QString offered = QFontInfo(Source()->font()).family();
+  QString other;
+  for (const QString& family : QFontDatabase::families(QFontDatabase::Latin)) {
+    if (family != offered && QFontDatabase::styles(family).contains(QStringLiteral("Bold")) &&
+        std::all_of(family.begin(), family.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+      other = family;
+      break;
+    }
+  }
+  if (other.isEmpty()) QSKIP("no second font family with a bold style on this system");
+  WhenModal<QFontDialog>([other](QFontDialog* dialog) {
+    QFont font(other);
+    font.setPointSize(12);
+    font.setBold(true);
+    dialog->setCurrentFont(font);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  Action("Font1")->trigger();
+  const fontfile::FontState after = form_->FontDialogState();
+  QCOMPARE(QString::fromStdString(after.name), other);
+  QCOMPARE(after.height, -16);  // 12 points at 96 pixels per inch
+  QVERIFY(after.bold);
+  QCOMPARE(after.charset, 0);
+  QCOMPARE(after.color, 0x008000);
+  QCOMPARE(after.pitch, fontfile::FontPitch::Fixed);
+  QCOMPARE(Source()->font().pixelSize(), 16);
+  QVERIFY(Result()->font().bold());
+
+  // Cancelling keeps the font.
+  WhenModal<QFontDialog>([](QFontDialog* dialog) { dialog->reject(); });
+  Action("Font1")->trigger();
+  QCOMPARE(form_->FontDialogState(), after);
+  CloseWindow();
+  QCOMPARE(ReadAll(ConfigPath("plumerd.fnt")), QByteArray::fromStdString(fontfile::WriteFontStream(after)));
+}
+
+void FormPlumerdTest::closeStillEndsWhenFilesCannotBeWritten() {
+  // The configuration folder is a file, so neither file can be written.
+  const QString blocked = files_->filePath("blocked");
+  QVERIFY(WriteAll(blocked, "not a folder"));
+  form_ = std::make_unique<TFormPlumerd>(blocked, QString());
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  CloseWindow();
+  QCOMPARE(ReadAll(blocked), QByteArray("not a folder"));
+}
+
+// ---------------------------------------------------------------- decoding while the window runs
+
+void FormPlumerdTest::decodeKeepsTabsDisabledAndRefusesASecond() {
+  form_ = Start();
+  QVERIFY(form_);
+  int yields = 0;
+  bool tabsEnabledInside = true;
+  bool nestedResult = true;
+  decoder::SetYieldHook([&] {
+    ++yields;
+    tabsEnabledInside = tabsEnabledInside && Tabs()->isEnabled();
+    nestedResult = nestedResult && form_->DecodeSource();
+  });
+  Source()->setPlainText(QString::fromLatin1(kMail));
+  QVERIFY(form_->DecodeSource());
+  QVERIFY(yields > 0);
+  QVERIFY(!tabsEnabledInside);
+  QVERIFY(!nestedResult);
+  QVERIFY(Tabs()->isEnabled());
+  QVERIFY(Result()->toPlainText().contains(QStringLiteral("greeting")));
+}
+
+void FormPlumerdTest::busyCursorAboveTheThreshold_data() {
+  QTest::addColumn<int>("size");
+  QTest::addColumn<bool>("busy");
+  QTest::newRow("51200 bytes") << 51200 << false;
+  QTest::newRow("51201 bytes") << 51201 << true;
+}
+
+void FormPlumerdTest::busyCursorAboveTheThreshold() {
+  QFETCH(int, size);
+  QFETCH(bool, busy);
+  form_ = Start();
+  QVERIFY(form_);
+  // The pane's text counts with CR LF line breaks, as the decoder receives it.
+  const QByteArray head = "Subject: big\r\n\r\n";
+  const QByteArray text = head + QByteArray(size - head.size(), 'a');
+  Source()->setPlainText(panetext::FromBytes(text.toStdString()));
+  QCOMPARE(panetext::ToBytes(Source()->toPlainText()).size(), static_cast<std::size_t>(size));
+  bool sawBusy = false;
+  decoder::SetYieldHook([&] { sawBusy = sawBusy || QApplication::overrideCursor() != nullptr; });
+  QVERIFY(form_->DecodeSource());
+  QCOMPARE(sawBusy, busy);
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void FormPlumerdTest::closeDuringADecodeWaitsForIt() {
+  form_ = Start();
+  QVERIFY(form_);
+  bool visibleAfterClose = false;
+  decoder::SetYieldHook([&] {
+    form_->close();
+    visibleAfterClose = form_->isVisible();
+  });
+  Source()->setPlainText(QString::fromLatin1(kMail));
+  QVERIFY(form_->DecodeSource());
+  QVERIFY(visibleAfterClose);
+  QVERIFY(Result()->toPlainText().contains(QStringLiteral("greeting")));
+  QTRY_VERIFY(!form_->isVisible());
+  QVERIFY(QFileInfo::exists(ConfigPath("plumerd.ini")));
+}
+
+void FormPlumerdTest::bringForwardRestoresAMinimisedWindow() {
+  form_ = Start();
+  QVERIFY(form_);
+  form_->showMinimized();
+  QTRY_VERIFY(form_->isMinimized());
+  form_->BringForward();
+  QTRY_VERIFY(!form_->isMinimized());
+  QVERIFY(form_->isVisible());
+}
+
+QTEST_MAIN(FormPlumerdTest)
+#include "tst_form_plumerd.moc"
