@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
@@ -46,10 +48,6 @@ bool TFormPlumerd::DecodeSource(const QString& fileName) {
 
   bool decoded = false;
   try {
-    const std::string paneText = panetext::ToBytes(RichEdit1->toPlainText());
-    if (paneText.size() > decoder::kBusyCursorThreshold) SetBusyCursor();
-    PageControl1->setEnabled(false);
-
     std::optional<std::string> fileBytes;
     if (!fileName.isEmpty() && QFileInfo(fileName).isFile()) {
       if (loadedFileBytes_ && loadedFilePath_ == fileName) {
@@ -59,6 +57,13 @@ bool TFormPlumerd::DecodeSource(const QString& fileName) {
       }
     }
     loadedFileBytes_.reset();
+
+    // From a file, the pane's text only answers whether it looks like a message, which its first two
+    // lines decide; converting a large pane whole would cost more than the decode itself.
+    const std::string paneText = fileBytes ? LeadingPaneLines(2) : panetext::ToBytes(RichEdit1->toPlainText());
+    const std::size_t sourceSize = fileBytes ? fileBytes->size() : paneText.size();
+    if (sourceSize > decoder::kBusyCursorThreshold) SetBusyCursor();
+    PageControl1->setEnabled(false);
 
     decoder::DecodeOptions options;
     options.hideFileCode = HideFile1->isChecked();
@@ -81,6 +86,16 @@ bool TFormPlumerd::DecodeSource(const QString& fileName) {
   decoding_ = false;
   FinishPendingClose();
   return decoded;
+}
+
+std::string TFormPlumerd::LeadingPaneLines(int count) const {
+  QString lines;
+  QTextBlock block = RichEdit1->document()->firstBlock();
+  for (int i = 0; i < count && block.isValid(); ++i, block = block.next()) {
+    if (i > 0) lines += QLatin1Char('\n');
+    lines += block.text();
+  }
+  return panetext::ToBytes(lines);
 }
 
 // The shared core of a drop and the command line: load an existing file into the Source pane and

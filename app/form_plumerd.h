@@ -105,6 +105,8 @@ class TFormPlumerd : public QMainWindow {
   void ShowPopupMenu(const QPoint& globalPos);
   void LoadFileAndDecode(const QString& path);
   std::optional<std::string> ReadFileBytes(const QString& path) const;
+  // The Source pane's first lines as Shift_JIS, joined by CR LF.
+  std::string LeadingPaneLines(int count) const;
   std::string ActivePaneBytes() const;
   bool ResultShownUnedited() const;
   void SetBusyCursor();
