@@ -222,8 +222,73 @@ bool Transcode(UConverter* in, std::string_view src, std::string& out) {
   }
 }
 
+// Strict UTF-8 to UTF-16, a chunk at a time: well-formed sequences only (no overlong forms, no
+// surrogates, nothing above U+10FFFF, nothing cut short). Returns false on the first ill-formed one.
+// `s` advances past what was read; `s`..`e` is the whole text, so a sequence is never cut by a chunk,
+// and a chunk ends while two units of room are left for the next character.
+bool DecodeUtf8Chunk(const unsigned char*& s, const unsigned char* e, UChar* t, UChar* tEnd, UChar*& written) {
+  while (s < e && tEnd - t >= 2) {
+    const unsigned b0 = *s;
+    if (b0 < 0x80) {
+      *t++ = static_cast<UChar>(b0);
+      ++s;
+      continue;
+    }
+    UChar32 cp;
+    int length;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+      cp = static_cast<UChar32>(b0 & 0x1F);
+      length = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      cp = static_cast<UChar32>(b0 & 0x0F);
+      length = 3;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      cp = static_cast<UChar32>(b0 & 0x07);
+      length = 4;
+    } else {
+      return false;
+    }
+    if (e - s < length) return false;
+    for (int k = 1; k < length; ++k) {
+      const unsigned b = s[k];
+      if ((b & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | static_cast<UChar32>(b & 0x3F);
+    }
+    if ((length == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+        (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    s += length;
+    if (cp < 0x10000) {
+      *t++ = static_cast<UChar>(cp);
+    } else {
+      *t++ = static_cast<UChar>(0xD7C0 + (cp >> 10));
+      *t++ = static_cast<UChar>(0xDC00 | (cp & 0x3FF));
+    }
+  }
+  written = t;
+  return true;
+}
+
+// Strict UTF-8 to cp932 without ICU's UTF-8 reader, which costs several times more per byte.
+std::optional<std::string> StrictUtf8ToCp932(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  Cp932Writer writer(out);
+  if (!writer.ok()) return std::nullopt;
+  UChar buf[kChunk];
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* e = s + utf8.size();
+  for (;;) {
+    UChar* t = buf;
+    if (!DecodeUtf8Chunk(s, e, buf, buf + kChunk, t)) return std::nullopt;
+    if (!writer.Write(buf, t, s == e)) return std::nullopt;
+    if (s == e) return out;
+  }
+}
+
 std::optional<std::string> Utf8ToCp932Impl(std::string_view utf8, bool lenient) {
   if (IsAscii(utf8)) return std::string(utf8);
+  if (!lenient) return StrictUtf8ToCp932(utf8);
   Converter in = Open("UTF-8");
   if (!in) return std::nullopt;
   UErrorCode err = U_ZERO_ERROR;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <random>
+#include <vector>
 
 #include "buffer_check.h"
 
@@ -156,6 +158,26 @@ TEST(TransferDecodingTest, NullTextFails) {
   char out[8];
   EXPECT_EQ(decode_base64(nullptr, out, sizeof out), -1);
   EXPECT_EQ(decode_quoted_printable(nullptr, out, sizeof out), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The string form decodes base64 by its own loop; it must give what the buffer form gives.
+TEST(Base64StringFormTest, AgreesWithTheBufferFormOnRandomText) {
+  std::mt19937 random(11);
+  const std::string alphabet = "ABCZaz09+/=!\r\n \x82";
+  for (int n = 0; n < 3000; ++n) {
+    std::string text(random() % 23, 'A');
+    for (char& ch : text) ch = alphabet[random() % alphabet.size()];
+    std::vector<char> buffer((text.size() + 3) / 4 * 3 + 1, '\x55');  // room for every group
+    const int count = decode_base64_n(text.data(), text.size(), buffer.data(), buffer.size());
+    ASSERT_GE(count, 0);
+    std::string appended = "x";
+    codec::decode_base64_to(text, appended);
+    EXPECT_EQ(appended, "x" + std::string(buffer.data(), static_cast<std::size_t>(count))) << text;
+  }
 }
 
 }  // namespace
