@@ -1,6 +1,7 @@
 // The decode command: is this a mail message, prepare it, decode it, assemble the result text.
 #include "decoder/decode_source.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "decoder/line_reader.h"
@@ -61,15 +62,13 @@ std::string PreparePastedText(const std::vector<std::string_view>& lines, bool a
   return trimmed;
 }
 
-// Whether every CR is followed by LF and every LF preceded by CR.
+// Whether every CR is followed by LF and every LF preceded by CR: as many CRs as LFs, and a CR
+// before each LF.
 bool HasOnlyCrLfBreaks(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size(); ++pos) {
-    if (text[pos] == '\n') return false;
-    if (text[pos] == '\r') {
-      if (pos + 1 == text.size() || text[pos + 1] != '\n') return false;
-      ++pos;
-    }
-  }
+  const auto lfs = std::count(text.begin(), text.end(), '\n');
+  if (std::count(text.begin(), text.end(), '\r') != lfs) return false;
+  for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', lf + 1))
+    if (lf == 0 || text[lf - 1] != '\r') return false;
   return true;
 }
 

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "codec/sjis_char.h"
 
@@ -222,15 +224,74 @@ bool Transcode(UConverter* in, std::string_view src, std::string& out) {
   }
 }
 
-// Strict UTF-8 to UTF-16, a chunk at a time: well-formed sequences only (no overlong forms, no
-// surrogates, nothing above U+10FFFF, nothing cut short). Returns false on the first ill-formed one.
-// `s` advances past what was read; `s`..`e` is the whole text, so a sequence is never cut by a chunk,
-// and a chunk ends while two units of room are left for the next character.
-bool DecodeUtf8Chunk(const unsigned char*& s, const unsigned char* e, UChar* t, UChar* tEnd, UChar*& written) {
-  while (s < e && tEnd - t >= 2) {
+// What the cp932 writer makes of each BMP character from U+0080 on: 0 when it drops the character,
+// one byte below 0x100, otherwise lead << 8 | trail. Built once, by handing ICU the characters a block
+// at a time (a block whose every character gave two bytes is read off pairwise; any other block is
+// converted character by character). Surrogates stay 0: strict UTF-8 never yields them.
+class Cp932Table {
+ public:
+  static const Cp932Table& Get() {
+    static const Cp932Table table;
+    return table;
+  }
+  bool ok() const { return ok_; }
+  std::uint16_t operator[](UChar32 c) const { return codes_[static_cast<std::size_t>(c)]; }
+
+ private:
+  Cp932Table() : codes_(0x10000, 0) {
+    Converter cnv = Open("windows-31j");
+    if (!cnv) return;
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(cnv.get(), ToCp932Callback, nullptr, nullptr, nullptr, &err);
+    if (U_FAILURE(err)) return;
+    constexpr int kBlock = 256;
+    UChar units[kBlock];
+    char bytes[2 * kBlock + 8];
+    for (UChar32 block = 0x80; block < 0x10000; block += kBlock) {
+      int n = 0;
+      for (UChar32 c = block; c < block + kBlock && c < 0x10000; ++c)
+        if (c >= 0x80 && !U_IS_SURROGATE(c)) units[n++] = static_cast<UChar>(c);
+      if (n == 0) continue;
+      err = U_ZERO_ERROR;
+      const int32_t length = ucnv_fromUChars(cnv.get(), bytes, sizeof bytes, units, n, &err);
+      if (U_FAILURE(err)) return;
+      if (length == 2 * n) {
+        for (int i = 0; i < n; ++i)
+          codes_[units[i]] = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[2 * i]) << 8 |
+                                                        static_cast<unsigned char>(bytes[2 * i + 1]));
+        continue;
+      }
+      for (int i = 0; i < n; ++i) {
+        err = U_ZERO_ERROR;
+        const int32_t one = ucnv_fromUChars(cnv.get(), bytes, sizeof bytes, &units[i], 1, &err);
+        if (U_FAILURE(err) || one > 2) return;
+        codes_[units[i]] = one == 0   ? 0
+                           : one == 1 ? static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]))
+                                      : static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
+                                                                   static_cast<unsigned char>(bytes[1]));
+      }
+    }
+    ok_ = true;
+  }
+
+  std::vector<std::uint16_t> codes_;
+  bool ok_ = false;
+};
+
+// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF, nothing cut short) to cp932
+// by the table: ICU's own UTF-8 reader costs several times more per byte. The output is never longer
+// than the input: every non-ASCII character takes at least as many UTF-8 bytes as cp932 bytes.
+std::optional<std::string> StrictUtf8ToCp932(std::string_view utf8) {
+  const Cp932Table& table = Cp932Table::Get();
+  if (!table.ok()) return std::nullopt;
+  std::string out(utf8.size(), '\0');
+  auto* o = reinterpret_cast<unsigned char*>(out.data());
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* e = s + utf8.size();
+  while (s < e) {
     const unsigned b0 = *s;
     if (b0 < 0x80) {
-      *t++ = static_cast<UChar>(b0);
+      *o++ = static_cast<unsigned char>(b0);
       ++s;
       continue;
     }
@@ -246,49 +307,38 @@ bool DecodeUtf8Chunk(const unsigned char*& s, const unsigned char* e, UChar* t, 
       cp = static_cast<UChar32>(b0 & 0x07);
       length = 4;
     } else {
-      return false;
+      return std::nullopt;
     }
-    if (e - s < length) return false;
+    if (e - s < length) return std::nullopt;
     for (int k = 1; k < length; ++k) {
       const unsigned b = s[k];
-      if ((b & 0xC0) != 0x80) return false;
+      if ((b & 0xC0) != 0x80) return std::nullopt;
       cp = (cp << 6) | static_cast<UChar32>(b & 0x3F);
     }
-    if ((length == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-        (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return false;
+    if ((length == 3 && (cp < 0x800 || U_IS_SURROGATE(cp))) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return std::nullopt;
     s += length;
-    if (cp < 0x10000) {
-      *t++ = static_cast<UChar>(cp);
-    } else {
-      *t++ = static_cast<UChar>(0xD7C0 + (cp >> 10));
-      *t++ = static_cast<UChar>(0xDC00 | (cp & 0x3FF));
+    if (cp >= 0x10000) {
+      // Nothing outside the BMP has a cp932 form: one geta each, unless it is ignorable.
+      if (!IsDroppedCodePoint(cp)) {
+        *o++ = static_cast<unsigned char>(kGeta[0]);
+        *o++ = static_cast<unsigned char>(kGeta[1]);
+      }
+      continue;
     }
+    const std::uint16_t code = table[cp];
+    if (code >= 0x100) *o++ = static_cast<unsigned char>(code >> 8);
+    if (code != 0) *o++ = static_cast<unsigned char>(code & 0xFF);
   }
-  written = t;
-  return true;
-}
-
-// Strict UTF-8 to cp932 without ICU's UTF-8 reader, which costs several times more per byte.
-std::optional<std::string> StrictUtf8ToCp932(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  Cp932Writer writer(out);
-  if (!writer.ok()) return std::nullopt;
-  UChar buf[kChunk];
-  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
-  const auto* e = s + utf8.size();
-  for (;;) {
-    UChar* t = buf;
-    if (!DecodeUtf8Chunk(s, e, buf, buf + kChunk, t)) return std::nullopt;
-    if (!writer.Write(buf, t, s == e)) return std::nullopt;
-    if (s == e) return out;
-  }
+  out.resize(static_cast<std::size_t>(o - reinterpret_cast<unsigned char*>(out.data())));
+  return out;
 }
 
 std::optional<std::string> Utf8ToCp932Impl(std::string_view utf8, bool lenient) {
   if (IsAscii(utf8)) return std::string(utf8);
-  if (!lenient) return StrictUtf8ToCp932(utf8);
+  // Building the table costs about as much as reading 1 MB through ICU; short texts skip it.
+  constexpr std::size_t kTableWorthIt = 64 * 1024;
+  if (!lenient && utf8.size() >= kTableWorthIt) return StrictUtf8ToCp932(utf8);
   Converter in = Open("UTF-8");
   if (!in) return std::nullopt;
   UErrorCode err = U_ZERO_ERROR;

@@ -315,3 +315,36 @@ TEST(Utf8ToCp932LenientTest, GetaForWhatCannotBeRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Long strict UTF-8 is read by a table built from ICU's cp932 writer; short text and the lenient path
+// read UTF-8 with ICU itself. On well-formed text they must give the same bytes, for every character.
+TEST(Utf8TableTest, AgreesWithIcuOnEveryCharacter) {
+  std::string all;
+  for (char32_t c = 0x80; c < 0x10000; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string one;
+    if (c < 0x800) {
+      one = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+      one = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+             static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    const auto fast = unicode::Utf8ToCp932(one);
+    ASSERT_TRUE(fast.has_value()) << std::hex << static_cast<unsigned>(c);
+    ASSERT_EQ(*fast, unicode::Utf8ToCp932Lenient(one)) << std::hex << static_cast<unsigned>(c);
+    all += one;
+    all += 'a';
+  }
+  // Supplementary characters: emoji become geta, tag characters vanish.
+  all += "\xF0\x9F\x98\x80\xF3\xA0\x80\x81";
+  ASSERT_GT(all.size(), 64u * 1024);  // long enough for the table
+  EXPECT_EQ(*unicode::Utf8ToCp932(all), unicode::Utf8ToCp932Lenient(all));
+  // Ill-formed anywhere in a long text still fails the whole call.
+  EXPECT_FALSE(unicode::Utf8ToCp932(all + "\xED\xA0\x80").has_value());
+  EXPECT_FALSE(unicode::Utf8ToCp932(all + "\xC0\xAF").has_value());
+  EXPECT_FALSE(unicode::Utf8ToCp932(all + "\xE6\x97").has_value());
+}
+
+}  // namespace
