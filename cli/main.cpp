@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  const auto bytes = cli::ReadAll(input, error);
+  auto bytes = cli::ReadAll(input, error);
   if (!bytes) {
     std::cerr << "plumeread-cli: " << error << '\n';
     return kUsageOrIoError;
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
 
   const decoder::DecodeOptions options{hideFileCode == "on", atCorrection == "on"};
   const auto result = pasted ? decoder::DecodeSource(*bytes, std::nullopt, options)
-                             : decoder::DecodeSource(*bytes, std::string_view(*bytes), options);
+                             : decoder::DecodeFileSource(std::move(*bytes), options);
   const std::string name = input == "-" ? "standard input" : "'" + input + "'";
   if (!result) {
     std::cerr << "plumeread-cli: " << name << " does not look like a mail message\n";

@@ -38,6 +38,9 @@ std::string decode_quoted_printable_text(std::string_view text) {
 
 std::optional<std::string> convert_to_sjis(int source_kind, std::string_view text) {
   std::string out;
+  // Room for the usual result and for CR LF line ends later, so large texts are not copied as the
+  // string grows.
+  out.reserve(text.size() + text.size() / 16 + 16);
   if (convert_japanese_text_to(source_kind, text, kShiftJis, out) != 1) return std::nullopt;
   return cut_at_zero(std::move(out));
 }

@@ -1,7 +1,6 @@
 // The decode command: is this a mail message, prepare it, decode it, assemble the result text.
 #include "decoder/decode_source.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "decoder/line_reader.h"
@@ -33,6 +32,7 @@ bool StartsWithReasonBlock(std::string_view text) {
 }
 
 bool LooksLikeMessage(const std::vector<std::string_view>& lines) {
+  // An empty pane has no lines.
   if (lines.empty()) return false;
   if (StartsWithReasonBlock(lines[0])) return true;
   if (LooksLikeHeaderLine(lines[0])) return true;
@@ -62,50 +62,62 @@ std::string PreparePastedText(const std::vector<std::string_view>& lines, bool a
   return trimmed;
 }
 
-// Whether every CR is followed by LF and every LF preceded by CR: as many CRs as LFs, and a CR
-// before each LF.
-bool HasOnlyCrLfBreaks(std::string_view text) {
-  const auto lfs = std::count(text.begin(), text.end(), '\n');
-  if (std::count(text.begin(), text.end(), '\r') != lfs) return false;
-  for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', lf + 1))
-    if (lf == 0 || text[lf - 1] != '\r') return false;
-  return true;
+// The first `count` lines of a text (fewer when it has fewer).
+std::vector<std::string_view> FirstLines(std::string_view text, std::size_t count) {
+  std::vector<std::string_view> lines;
+  text::LineReader reader(text);
+  std::string_view line;
+  while (lines.size() < count && reader.Next(line)) lines.push_back(line);
+  return lines;
+}
+
+// A file is taken as its lines (up to a NUL byte), each ended by CR LF, and nothing else is changed.
+std::string FileSource(std::string bytes) {
+  if (const std::size_t nul = bytes.find('\0'); nul != std::string::npos) bytes.resize(nul);
+  text::NormaliseLineBreaksInPlace(bytes);
+  if (!bytes.empty()) bytes.append("\r\n");
+  return bytes;
+}
+
+// Decodes a prepared source: a leading block marked "理由 ：" ends at the first empty line and is
+// left out; the result is the decoded header, an empty line and the decoded body.
+std::string DecodePrepared(std::string source, const DecodeOptions& options) {
+  std::string_view message = source;
+  if (StartsWithReasonBlock(message)) {
+    if (const std::size_t end = text::Find(message, "\r\n\r\n"); end != std::string_view::npos)
+      message.remove_prefix(end + 4);
+  }
+  YieldToWindow();
+  std::string header, body;
+  DecodeMessage(message, header, body, options.hideFileCode);
+  std::string().swap(source);  // the source is no longer needed while the result is put together
+  std::string result = std::move(header);
+  result.reserve(result.size() + 2 + body.size());
+  result.append("\r\n").append(body);
+  return result;
 }
 
 }  // namespace
 
 std::optional<std::string> DecodeSource(std::string_view paneText, std::optional<std::string_view> fileBytes,
                                         const DecodeOptions& options) {
-  const std::vector<std::string_view> paneLines = text::LineViews(paneText);
-  if (paneLines.empty() || !LooksLikeMessage(paneLines)) return std::nullopt;
-  if (paneText.empty()) return std::nullopt;
-
-  std::string source;
   if (fileBytes) {
-    // A file is taken as its lines, each ended by CR LF, and nothing else is changed.
-    source = text::NormaliseLineBreaks(fileBytes->substr(0, fileBytes->find('\0')));
-    if (!source.empty()) source.append("\r\n");
-  } else {
-    source = PreparePastedText(paneLines, options.atCorrection);
+    if (!LooksLikeMessage(FirstLines(paneText, 2))) return std::nullopt;
+    return DecodePrepared(FileSource(std::string(*fileBytes)), options);
   }
+  const std::vector<std::string_view> paneLines = text::LineViews(paneText);
+  if (!LooksLikeMessage(paneLines)) return std::nullopt;
+  return DecodePrepared(PreparePastedText(paneLines, options.atCorrection), options);
+}
 
-  // A leading block marked "理由 ：" ends at the first empty line; the message follows it.
-  if (StartsWithReasonBlock(source)) {
-    if (const std::size_t end = text::Find(source, "\r\n\r\n"); end != std::string::npos) source.erase(0, end + 4);
-  }
-
-  YieldToWindow();
-  std::string header, body;
-  DecodeMessage(source, header, body, options.hideFileCode);
-  std::string result;
-  result.reserve(header.size() + body.size() + 2);
-  result.append(header).append("\r\n").append(body);
-  return result;
+std::optional<std::string> DecodeFileSource(std::string fileBytes, const DecodeOptions& options) {
+  if (!LooksLikeMessage(FirstLines(fileBytes, 2))) return std::nullopt;
+  return DecodePrepared(FileSource(std::move(fileBytes)), options);
 }
 
 std::string ClipboardText(std::string resultText) {
   // The result's own line breaks are nearly always CR LF already; only then is it kept as it is.
-  if (!HasOnlyCrLfBreaks(resultText)) resultText = text::NormaliseLineBreaks(resultText);
+  text::NormaliseLineBreaksInPlace(resultText);
   resultText.append("\r\n");
   return resultText;
 }

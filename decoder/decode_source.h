@@ -23,6 +23,10 @@ constexpr std::size_t kBusyCursorThreshold = 51200;
 std::optional<std::string> DecodeSource(std::string_view paneText, std::optional<std::string_view> fileBytes,
                                         const DecodeOptions& options);
 
+// The same decode for a source that came from a file whose bytes are also what the pane shows (the
+// command-line tool): the bytes are taken over, so a large mail is not held twice.
+std::optional<std::string> DecodeFileSource(std::string fileBytes, const DecodeOptions& options);
+
 // What Copy Result puts on the clipboard after a decode: the result text followed by the one CR LF
 // that loading it into the Result pane adds, every line break written as CR LF.
 std::string ClipboardText(std::string resultText);

@@ -287,6 +287,45 @@ std::string NormaliseLineBreaks(std::string_view s) {
   return out;
 }
 
+bool HasOnlyCrLfBreaks(std::string_view s) {
+  // As many CRs as LFs, and a CR before each LF.
+  const auto lfs = std::count(s.begin(), s.end(), '\n');
+  if (std::count(s.begin(), s.end(), '\r') != lfs) return false;
+  for (std::size_t lf = s.find('\n'); lf != std::string_view::npos; lf = s.find('\n', lf + 1))
+    if (lf == 0 || s[lf - 1] != '\r') return false;
+  return true;
+}
+
+void NormaliseLineBreaksInPlace(std::string& s) {
+  // Every lone CR or LF grows by one byte; the text is then rewritten from its end backwards, in the
+  // same buffer.
+  std::size_t extra = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
+      ++i;
+    } else if (s[i] == '\r' || s[i] == '\n') {
+      ++extra;
+    }
+  }
+  if (extra == 0) return;
+  std::size_t from = s.size();
+  s.resize(s.size() + extra);
+  std::size_t to = s.size();
+  while (from > 0) {
+    const char c = s[--from];
+    if (c == '\n') {
+      s[--to] = '\n';
+      s[--to] = '\r';
+      if (from > 0 && s[from - 1] == '\r') --from;  // CR LF stays one break
+    } else if (c == '\r') {
+      s[--to] = '\n';
+      s[--to] = '\r';
+    } else {
+      s[--to] = c;
+    }
+  }
+}
+
 bool ReplaceFirst(std::string& s, std::string_view search, std::string_view replacement) {
   return ReplaceFirstImpl(s, search, replacement, false);
 }

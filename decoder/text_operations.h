@@ -36,6 +36,10 @@ std::vector<std::string> SplitLines(std::string_view s);
 std::string JoinLines(const std::vector<std::string>& lines);
 // Every CR LF, lone CR and lone LF becomes CR LF.
 std::string NormaliseLineBreaks(std::string_view s);
+// Whether every line break already is CR LF (then normalising changes nothing).
+bool HasOnlyCrLfBreaks(std::string_view s);
+// Normalises in place, without a copy when nothing changes.
+void NormaliseLineBreaksInPlace(std::string& s);
 
 // Replace operations; each returns whether a replacement was made, and leaves the text unchanged
 // otherwise. The "All" forms do nothing (false) when the replacement contains the search text; they

@@ -24,29 +24,22 @@ std::optional<std::string> ConvertUnicodeText(std::string_view source, int code)
 bool ConvertTextCharset(std::string& text, int code) {
   if (text.empty()) return false;
   try {
-    std::string work = text;
-    bool converted = false;
-    std::optional<std::string> out;
+    std::optional<std::string> converted;
     switch (code) {
-      case kCharsetIso2022Jp: out = codec::convert_to_sjis(codec::kIso2022Jp, work); break;
-      case kCharsetEucJp: out = codec::convert_to_sjis(codec::kEucJp, work); break;
+      case kCharsetIso2022Jp: converted = codec::convert_to_sjis(codec::kIso2022Jp, text); break;
+      case kCharsetEucJp: converted = codec::convert_to_sjis(codec::kEucJp, text); break;
       case kCharsetUtf7:
-      case kCharsetUtf8: out = ConvertUnicodeText(work, code); break;
+      case kCharsetUtf8: converted = ConvertUnicodeText(text, code); break;
       default: break;
     }
-    if (out) {
-      work = std::move(*out);
-      converted = true;
-    }
     // Raw ISO-2022-JP turns up under any label (or none).
-    if (text::Contains(work, kJisKanjiIn)) {
-      if (auto jis = codec::convert_to_sjis(codec::kIso2022Jp, work)) {
-        work = std::move(*jis);
-        converted = true;
-      }
+    const std::string_view current = converted ? std::string_view(*converted) : std::string_view(text);
+    if (text::Contains(current, kJisKanjiIn)) {
+      if (auto jis = codec::convert_to_sjis(codec::kIso2022Jp, current)) converted = std::move(jis);
     }
     if (!converted) return false;
-    text = text::NormaliseLineBreaks(work);
+    text::NormaliseLineBreaksInPlace(*converted);
+    text = std::move(*converted);
     return true;
   } catch (const std::exception&) {
     return false;

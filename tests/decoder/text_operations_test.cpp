@@ -334,3 +334,21 @@ TEST(ReplaceAllEquivalenceTest, MatchesTheLoopOnCollapsingRules) {
 }
 
 }  // namespace
+
+namespace {
+
+// The in-place form rewrites the text backwards in its own buffer; it must give the copying form's text.
+TEST(NormaliseInPlaceTest, AgreesWithTheCopyingForm) {
+  std::mt19937 random(5);
+  const std::string alphabet = "ab\r\n\x82\xa0";
+  for (int n = 0; n < 5000; ++n) {
+    std::string s(random() % 12, 'a');
+    for (char& ch : s) ch = alphabet[random() % alphabet.size()];
+    std::string inPlace = s;
+    text::NormaliseLineBreaksInPlace(inPlace);
+    EXPECT_EQ(inPlace, text::NormaliseLineBreaks(s)) << testing::PrintToString(s);
+    EXPECT_EQ(text::HasOnlyCrLfBreaks(s), text::NormaliseLineBreaks(s) == s) << testing::PrintToString(s);
+  }
+}
+
+}  // namespace
