@@ -48,7 +48,9 @@ TEST_P(DecodeMailTest, GivesTheReadableText) {
                                : decoder::DecodeSource(source, std::string_view(source), options);
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(AsShown(*result), ReadFixture(c.expected));
-  if (!c.pasted) EXPECT_EQ(decoder::DecodeFileSource(source, options), result);
+  if (!c.pasted) {
+    EXPECT_EQ(decoder::DecodeFileSource(source, options), result);
+  }
 }
 
 std::string CaseName(const testing::TestParamInfo<MailCase>& info) {
