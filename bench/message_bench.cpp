@@ -1,0 +1,56 @@
+// Benchmarks of DecodeMessage on whole mails: single-part (base64 UTF-8, ISO-2022-JP), multipart with
+// attachments (Hide File Code on and off) and many small parts.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench/bench_text.h"
+#include "decoder/message_decoder.h"
+
+namespace {
+
+void Run(benchmark::State& state, const std::string& mail, bool hideFileCode) {
+  for (auto _ : state) {
+    std::string header, body;
+    decoder::DecodeMessage(mail, header, body, hideFileCode);
+    benchmark::DoNotOptimize(body.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * mail.size()));
+}
+
+void BM_DecodeMessageBase64Utf8(benchmark::State& state) {
+  static const std::string mail = bench::SinglePartBase64Utf8Mail(1 << 20);
+  Run(state, mail, true);
+}
+BENCHMARK(BM_DecodeMessageBase64Utf8)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeMessageIso2022Jp(benchmark::State& state) {
+  static const std::string mail = bench::SinglePartIso2022JpMail(1 << 20);
+  Run(state, mail, true);
+}
+BENCHMARK(BM_DecodeMessageIso2022Jp)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeMessageMultipart(benchmark::State& state) {
+  static const std::string mail = bench::MultipartMail(1 << 20);
+  Run(state, mail, state.range(0) != 0);
+  state.SetLabel(state.range(0) != 0 ? "hide file code on" : "hide file code off");
+}
+BENCHMARK(BM_DecodeMessageMultipart)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeMessageManyParts(benchmark::State& state) {
+  static const std::string mail = bench::ManyPartsMail(1000);
+  Run(state, mail, true);
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_DecodeMessageManyParts)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeMessageLongSubject(benchmark::State& state) {
+  static const std::string body = "\r\nbody\r\n";
+  const std::string mail = "From: a@example.jp\r\n" + bench::FoldedSubject(static_cast<std::size_t>(state.range(0))) +
+                           "Content-Type: text/plain; charset=\"ISO-2022-JP\"\r\n" + body;
+  Run(state, mail, true);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DecodeMessageLongSubject)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,29 @@
+// Fuzz target: the whole decode, DecodeSource -> DecodeMessage, on the bytes of a file (the first
+// input byte picks the path and the options): as a file's bytes (viewed, or handed over as the
+// command-line tool does), or as text pasted into the window.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "decoder/decode_source.h"
+#include "fuzz/fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Input input(data, size);
+  const std::uint8_t choice = input.TakeByte();
+  const std::string_view rest = input.Rest();
+  auto bytes = fuzz::ExactCopy(rest);
+  const std::string_view source(bytes.get(), rest.size());
+  const decoder::DecodeOptions options{(choice & 1) != 0, (choice & 2) != 0};
+  const bool pasted = (choice & 4) != 0;
+  const bool handedOver = (choice & 8) != 0;
+  const auto result = pasted       ? decoder::DecodeSource(source, std::nullopt, options)
+                      : handedOver ? decoder::DecodeFileSource(std::string(source), options)
+                                   : decoder::DecodeSource(source, source, options);
+  if (result) {
+    const std::string clipboard = decoder::ClipboardText(*result);
+    FUZZ_REQUIRE(clipboard.size() >= 2);
+  }
+  return 0;
+}
