@@ -7,14 +7,15 @@
 # Usage: bench/hostile.sh [-n RUNS] [--cli PATH] [--limit SECONDS] [NAME ...]
 #   NAME: h-line (a 200 MB single line), h-boundaries (1,000,000 boundary lines), h-words (100,000
 #   encoded words in one header), h-random (a 100 MB base64 body of random bytes), h-header (one part
-#   whose header runs to 200,000 lines); default all. RUNS (default 1): the median is quoted.
+#   whose header runs to 200,000 lines); default all. RUNS (default 3) rounds, each running the half-size
+#   and the full-size mail back to back; the medians and the median of the rounds' ratios are quoted.
 #   Needs GNU time (package "time") and python3; the mails go to bench/out/.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 cli="$root/build/release/cli/plumeread-cli"
-runs=1
+runs=3
 limit=600
 names=()
 while [ $# -gt 0 ]; do
@@ -47,40 +48,41 @@ measure() {
   set -e
   if [ $rc -eq 124 ]; then echo "$limit 0 timeout"; return; fi
   if grep -q 'Command terminated by signal' "$work/time"; then
-    echo "$(tail -n 1 "$work/time" | awk '{ print $1, $2 }') signal$(grep -o 'signal [0-9]*' "$work/time" | tr -d 'signal')"
+    echo "$(tail -n 1 "$work/time" | awk '{ print $1, $2 }') signal$(grep -o 'signal [0-9]*' "$work/time" | tr -d 'signal ')"
     return
   fi
   tail -n 1 "$work/time"
 }
-median_of() { sort -n | awk '{ v[NR] = $0 } END { print v[int((NR + 1) / 2)] }'; }
-
 failures=0
 printf '| mail | mode | size MB | half: s | full: s | full / half | peak MB | peak / size | status |\n'
 printf '|---|---|---|---|---|---|---|---|---|\n'
 for n in "${names[@]}"; do
   for mode in on off; do
-    declare -A sec=() kb=() st=()
-    for variant in "$n-half" "$n"; do
-      : > "$work/runs"
-      for ((r = 0; r < runs; r++)); do measure "$mode" "$out/$variant.eml" >> "$work/runs"; done
-      read -r s k _ < <(median_of < "$work/runs")
-      sec[$variant]=$s; kb[$variant]=$k
-      st[$variant]=$(awk '$3 != "0" { bad = $3 } END { print bad == "" ? "ok" : bad }' "$work/runs")
+    # Half and full size run back to back in each round, so their ratio is taken from runs seconds apart.
+    : > "$work/runs"
+    for ((r = 0; r < runs; r++)); do
+      echo "$(measure "$mode" "$out/$n-half.eml") $(measure "$mode" "$out/$n.eml")" >> "$work/runs"
     done
     size=$(stat -c %s "$out/$n.eml")
-    verdict=$(awk -v h="${sec[$n-half]}" -v f="${sec[$n]}" -v k="${kb[$n]}" -v s="$size" \
-      -v a="${st[$n-half]}" -v b="${st[$n]}" 'BEGIN {
-        ratio = (h > 0.05) ? f / h : 0; mem = k * 1024 / s;
-        v = (a == "ok" && b == "ok") ? "ok" : "FAILED (" a "/" b ")";
-        if (ratio > 2.5) v = v ", NOT LINEAR";
-        if (mem > 4) v = v ", MEMORY OVER 4x";
-        printf "%s\t%s\t%.2f\t%.1f\t%.1f", (ratio > 0 ? sprintf("%.2f", ratio) : "n/a (under 0.05 s)"), v, mem,
-          s / 1e6, k / 1024 }')
-    IFS=$'\t' read -r ratio v mem size_mb peak_mb <<< "$verdict"
+    IFS=$'\t' read -r half full ratio v mem size_mb peak_mb < <(awk -v s="$size" '
+      function median(a, n,   i, j, t) {
+        for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+        return a[int((n + 1) / 2)]
+      }
+      { h[NR] = $1; f[NR] = $4; r[NR] = ($1 > 0.05) ? $4 / $1 : 0; if ($5 > k) k = $5
+        if ($3 != "0") bad = bad " half:" $3
+        if ($6 != "0") bad = bad " full:" $6 }
+      END {
+        ratio = median(r, NR); mem = k * 1024 / s
+        v = (bad == "") ? "ok" : "FAILED (" substr(bad, 2) ")"
+        if (ratio > 2.5) v = v ", NOT LINEAR"
+        if (mem > 4) v = v ", MEMORY OVER 4x"
+        printf "%.2f\t%.2f\t%s\t%s\t%.2f\t%.1f\t%.1f\n", median(h, NR), median(f, NR),
+          (ratio > 0 ? sprintf("%.2f", ratio) : "n/a (under 0.05 s)"), v, mem, s / 1e6, k / 1024
+      }' "$work/runs")
     case $v in ok) ;; *) failures=$((failures + 1)) ;; esac
-    printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$n" "$mode" "$size_mb" \
-      "${sec[$n-half]}" "${sec[$n]}" "$ratio" "$peak_mb" "$mem" "$v"
-    unset sec kb st
+    printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$n" "$mode" "$size_mb" "$half" "$full" "$ratio" \
+      "$peak_mb" "$mem" "$v"
   done
 done
 echo
