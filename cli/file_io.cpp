@@ -38,6 +38,8 @@ std::optional<std::string> ReadAll(const std::string& path, std::string& error) 
     return std::nullopt;
   }
   std::string data;
+  // Sized from the file at once, so a large mail is not copied as the string grows.
+  if (const auto size = fs::file_size(path, ec); !ec) data.reserve(static_cast<std::size_t>(size));
   char buffer[1 << 16];
   std::size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) data.append(buffer, n);
