@@ -23,15 +23,6 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool StartsLowered(std::string_view line, std::string_view prefix) {
-  if (line.size() < prefix.size()) return false;
-  for (std::size_t k = 0; k < prefix.size(); ++k)
-    if (LowerAscii(line[k]) != prefix[k]) return false;
-  return true;
-}
-
 // The closing delimiters met so far; a line is a boundary line when it is one of them or becomes one
 // with "--" added.
 class BoundaryList {
@@ -80,7 +71,8 @@ int CharsetNamedIn(std::string_view line, int current) {
 }
 
 bool IsAddressHeader(std::string_view line) {
-  return StartsLowered(line, "subject:") || StartsLowered(line, "from:") || StartsLowered(line, "to:");
+  return text::StartsWithNoCase(line, "subject:") || text::StartsWithNoCase(line, "from:") ||
+         text::StartsWithNoCase(line, "to:");
 }
 
 // Unfolds the header block and notes boundaries, transfer encoding and charset. Every physical line
@@ -95,9 +87,9 @@ HeaderPass ReadHeader(const std::vector<std::string_view>& lines, BoundaryList& 
       break;
     }
     boundaries.AddFrom(line);
-    if (StartsLowered(line, "content-transfer-encoding: base64"))
+    if (text::StartsWithNoCase(line, "content-transfer-encoding: base64"))
       pass.encoding = mime::kEncodingBase64;
-    else if (StartsLowered(line, "content-transfer-encoding: quoted-printable"))
+    else if (text::StartsWithNoCase(line, "content-transfer-encoding: quoted-printable"))
       pass.encoding = mime::kEncodingQuotedPrintable;
     if (text::ContainsNoCase(line, "charset=")) pass.charset = CharsetNamedIn(line, pass.charset);
 
@@ -109,9 +101,9 @@ HeaderPass ReadHeader(const std::vector<std::string_view>& lines, BoundaryList& 
       if (addressHeader) {
         // An address or subject field keeps folded encoded words together: only the fold's first
         // byte goes, unless the field had nothing after its colon.
-        const bool nothingAfterColon = (last.size() == 8 && StartsLowered(last, "subject:")) ||
-                                       (last.size() == 5 && StartsLowered(last, "from:")) ||
-                                       (last.size() == 3 && StartsLowered(last, "to:"));
+        const bool nothingAfterColon = (last.size() == 8 && text::StartsWithNoCase(last, "subject:")) ||
+                                       (last.size() == 5 && text::StartsWithNoCase(last, "from:")) ||
+                                       (last.size() == 3 && text::StartsWithNoCase(last, "to:"));
         if (nothingAfterColon)
           last.append(copy);
         else

@@ -212,6 +212,19 @@ bool ContainsNoCase(std::string_view haystack, std::string_view needle) {
   return FindNoCase(haystack, needle) != npos;
 }
 
+bool StartsWithNoCase(std::string_view haystack, std::string_view prefix) {
+  if (haystack.size() < prefix.size()) return false;
+  // Single-byte characters compare folded, the bytes of a double-byte character as they are.
+  for (std::size_t i = 0; i < prefix.size();) {
+    const std::size_t len = sjis_char_length(haystack, i);
+    if (len == 1 ? UpperByte(haystack[i]) != UpperByte(prefix[i])
+                 : haystack.compare(i, len, prefix.substr(i, len)) != 0)
+      return false;
+    i += len;
+  }
+  return true;
+}
+
 bool StartsWith(std::string_view haystack, std::string_view prefix) {
   return haystack.substr(0, prefix.size()) == prefix;
 }

@@ -18,6 +18,7 @@ bool Contains(std::string_view haystack, std::string_view needle);
 // making the copy.
 std::size_t FindNoCase(std::string_view haystack, std::string_view needle, std::size_t from = 0);
 bool ContainsNoCase(std::string_view haystack, std::string_view needle);
+bool StartsWithNoCase(std::string_view haystack, std::string_view prefix);
 bool StartsWith(std::string_view haystack, std::string_view prefix);
 
 // ASCII letters only, double-byte characters untouched; the byte length never changes.

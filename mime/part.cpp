@@ -69,16 +69,6 @@ void DecodeEmbeddedMessage(std::string& body, const PartContext& context) {
   body = std::move(rewritten);
 }
 
-bool LowerAsciiEquals(std::string_view text, std::size_t at, std::string_view lowerNeedle) {
-  if (text.size() - at < lowerNeedle.size()) return false;
-  for (std::size_t k = 0; k < lowerNeedle.size(); ++k) {
-    char c = text[at + k];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    if (c != lowerNeedle[k]) return false;
-  }
-  return true;
-}
-
 // Whether `parameter` (lower case), followed by one of `after` when that is not empty, starts at a
 // character of text[from, to).
 bool HasParameter(std::string_view text, std::size_t from, std::size_t to, std::string_view parameter,
@@ -86,7 +76,7 @@ bool HasParameter(std::string_view text, std::size_t from, std::size_t to, std::
   const std::string_view line = text.substr(0, to);
   const std::size_t need = parameter.size() + (after.empty() ? 0 : 1);
   for (std::size_t i = from; i < to && to - i >= need; i += codec::sjis_char_length(line, i)) {
-    if (!LowerAsciiEquals(line, i, parameter)) continue;
+    if (!text::StartsWithNoCase(line.substr(i), parameter)) continue;
     if (after.empty() || after.find(line[i + parameter.size()]) != std::string_view::npos) return true;
   }
   return false;
@@ -100,7 +90,7 @@ bool FieldLineHasParameter(std::string_view text, std::string_view field, std::s
   while (start <= text.size()) {
     const std::size_t lf = text.find('\n', start);
     const std::size_t end = lf == std::string_view::npos ? text.size() : lf;
-    if (LowerAsciiEquals(text, start, field)) {
+    if (text::StartsWithNoCase(text.substr(start), field)) {
       if (HasParameter(text, start + field.size(), end, parameter, after)) return true;
       if (lf != std::string_view::npos) {
         const std::size_t nextEnd = std::min(text.find('\n', lf + 1), text.size());

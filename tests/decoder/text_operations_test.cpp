@@ -352,3 +352,14 @@ TEST(NormaliseInPlaceTest, AgreesWithTheCopyingForm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StartsWithNoCaseTest, FoldsSingleByteLettersOnly) {
+  EXPECT_TRUE(text::StartsWithNoCase("CONTENT-Type: x", "content-type:"));
+  EXPECT_FALSE(text::StartsWithNoCase("Content", "content-type:"));
+  EXPECT_TRUE(text::StartsWithNoCase("\x83\x41" "b", "\x83\x41" "B"));
+  EXPECT_FALSE(text::StartsWithNoCase("\x83\x61", "\x83\x41"));  // the trail byte of a kanji is not a letter
+}
+
+}  // namespace
