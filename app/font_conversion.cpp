@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "mime/unicode_conversion.h"
+#include "decoder/decoder.h"
 
 namespace fontconv {
 namespace {
@@ -15,7 +15,7 @@ constexpr int kDefaultPixelHeight = 12;
 constexpr double kPixelsPerPoint = 96.0 / 72.0;  // the height is kept in pixels at 96 pixels per inch
 
 QString FaceName(const fontfile::FontState& state) {
-  const std::string utf8 = unicode::Cp932ToUtf8(state.name);
+  const std::string utf8 = decoder::ShiftJisToUtf8(state.name);
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
@@ -76,7 +76,7 @@ fontfile::FontState StateFromDialog(const fontfile::FontState& before, const QFo
   fontfile::FontState state = before;
   if (chosen.family() != offered.family()) {
     const QByteArray utf8 = chosen.family().toUtf8();
-    state.name = unicode::Utf8ToCp932Lenient(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    state.name = decoder::Utf8ToShiftJis(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
   }
   double chosenPoints = chosen.pointSizeF();
   if (chosenPoints <= 0 && chosen.pixelSize() > 0) chosenPoints = chosen.pixelSize() / kPixelsPerPoint;

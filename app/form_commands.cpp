@@ -15,7 +15,7 @@
 #include <QUrl>
 
 #include "about_text.h"
-#include "decoder/decode_source.h"
+#include "decoder/decoder.h"
 #include "document_location.h"
 #include "font_conversion.h"
 #include "form_plumerd.h"

@@ -14,7 +14,7 @@
 #include <QUrl>
 #include <cstdio>
 
-#include "decoder/decode_source.h"
+#include "decoder/decoder.h"
 #include "form_plumerd.h"
 #include "message_boxes.h"
 #include "pane_text.h"
@@ -68,12 +68,17 @@ bool TFormPlumerd::DecodeSource(const QString& fileName) {
     decoder::DecodeOptions options;
     options.hideFileCode = HideFile1->isChecked();
     options.atCorrection = AT1->isChecked();
-    std::optional<std::string> result =
+    options.progress = [this](double) {
+      ProcessPendingPaints();
+      if (decodeProbe_) decodeProbe_();
+      return decoder::ProgressAnswer::Continue;
+    };
+    decoder::DecodeResult result =
         decoder::DecodeSource(paneText, fileBytes ? std::optional<std::string_view>(*fileBytes) : std::nullopt, options);
-    if (result) {
-      shownResult_ = panetext::FromBytes(decoder::ClipboardText(*result));
+    if (result.status == decoder::DecodeStatus::Decoded) {
+      shownResult_ = panetext::FromBytes(decoder::ClipboardText(result.text));
       RichEdit2->setPlainText(shownResult_);
-      lastResult_ = std::move(result);
+      lastResult_ = std::move(result.text);
       Button2->setEnabled(true);
       decoded = true;
     }

@@ -13,7 +13,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "decoder/yield_point.h"
 #include "file_filters.h"
 #include "font_conversion.h"
 #include "message_boxes.h"
@@ -76,11 +75,10 @@ TFormPlumerd::TFormPlumerd(QString configFolder, QString commandLineFile, QWidge
   readSettings();
   readFontFile();
   SetResultTabMarker(kMarkerStartupPending);
-  decoder::SetYieldHook(ProcessPendingPaints);
   placer_ = std::make_unique<msgbox::MessageBoxPlacer>();
 }
 
-TFormPlumerd::~TFormPlumerd() { decoder::SetYieldHook({}); }
+TFormPlumerd::~TFormPlumerd() = default;
 
 // ---------------------------------------------------------------- construction
 

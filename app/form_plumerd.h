@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <array>
 #include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -153,6 +154,10 @@ class TFormPlumerd : public QMainWindow {
   std::optional<std::string> loadedFileBytes_;
   std::unique_ptr<msgbox::MessageBoxPlacer> placer_;
   bool Busy() const { return decoding_ || loading_; }
+ public:
+  // Runs at every progress point of a decode (tests look inside a running decode through it).
+  std::function<void()> decodeProbe_;
+ private:
   bool decoding_ = false;        // DecodeSource is running
   bool loading_ = false;         // a file is being loaded into the Source pane
   bool closePending_ = false;    // a close arrived while busy

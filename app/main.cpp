@@ -1,7 +1,7 @@
 // Plumeread's entry point.
 #include <QApplication>
 
-#include "decoder/pattern.h"
+#include "decoder/decoder.h"
 #include "startup.h"
 
 int main(int argc, char* argv[]) {
@@ -9,5 +9,5 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("Plumeread"));
   QApplication::setApplicationDisplayName(QStringLiteral("Plumeread"));
   QApplication::setDesktopFileName(QStringLiteral("plumeread"));
-  return RunPlumeread(QApplication::arguments(), [](std::string* error) { return pattern::Initialise(error); });
+  return RunPlumeread(QApplication::arguments(), [](std::string* error) { return decoder::CheckEngines(error); });
 }

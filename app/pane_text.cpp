@@ -1,7 +1,7 @@
 // Converting between pane text and Shift_JIS bytes.
 #include "pane_text.h"
 
-#include "mime/unicode_conversion.h"
+#include "decoder/decoder.h"
 
 namespace panetext {
 
@@ -18,7 +18,7 @@ QString FromBytes(std::string_view cp932) {
       lf += c;
     }
   }
-  const std::string utf8 = unicode::Cp932ToUtf8(lf);
+  const std::string utf8 = decoder::ShiftJisToUtf8(lf);
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
@@ -28,7 +28,7 @@ std::string ToBytes(const QString& paneText) {
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   const QByteArray utf8 = text.toUtf8();
-  return unicode::Utf8ToCp932Lenient(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+  return decoder::Utf8ToShiftJis(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
 std::string LinesWithCrLf(const QString& paneText) {

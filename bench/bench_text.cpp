@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "mime/unicode_conversion.h"
+#include "text/unicode_conversion.h"
 
 namespace bench {
 

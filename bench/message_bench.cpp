@@ -12,7 +12,9 @@ namespace {
 void Run(benchmark::State& state, const std::string& mail, bool hideFileCode) {
   for (auto _ : state) {
     std::string header, body;
-    decoder::DecodeMessage(mail, header, body, hideFileCode);
+    decoder::DecodeOptions options;
+    options.hideFileCode = hideFileCode;
+    decoder::DecodeMessage(mail, header, body, options);
     benchmark::DoNotOptimize(body.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * mail.size()));

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "bench/bench_text.h"
-#include "decoder/pattern.h"
-#include "decoder/text_operations.h"
+#include "text/pattern.h"
+#include "text/text_operations.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "bench/bench_text.h"
 #include "mime/charset.h"
-#include "mime/unicode_conversion.h"
+#include "text/unicode_conversion.h"
 
 namespace {
 

@@ -5,8 +5,7 @@
 #include <string>
 
 #include "cli/file_io.h"
-#include "decoder/decode_source.h"
-#include "mime/unicode_conversion.h"
+#include "decoder/decoder.h"
 
 namespace {
 
@@ -63,17 +62,19 @@ int main(int argc, char** argv) {
     return kUsageOrIoError;
   }
 
-  const decoder::DecodeOptions options{hideFileCode == "on", atCorrection == "on"};
+  decoder::DecodeOptions options;
+  options.hideFileCode = hideFileCode == "on";
+  options.atCorrection = atCorrection == "on";
   const auto result = pasted ? decoder::DecodeSource(*bytes, std::nullopt, options)
                              : decoder::DecodeFileSource(std::move(*bytes), options);
   const std::string name = input == "-" ? "standard input" : "'" + input + "'";
-  if (!result) {
+  if (result.status != decoder::DecodeStatus::Decoded) {
     std::cerr << "plumeread-cli: " << name << " does not look like a mail message\n";
     return kNotAMessage;
   }
 
-  std::string out = decoder::ClipboardText(*result);
-  if (utf8) out = unicode::Cp932ToUtf8(WithLfLineEnds(out));
+  std::string out = decoder::ClipboardText(result.text);
+  if (utf8) out = decoder::ShiftJisToUtf8(WithLfLineEnds(out));
 
   const bool written =
       outputPath.empty() ? cli::WriteStdout(out, error) : cli::WriteAtomically(outputPath, out, error);

@@ -1,13 +1,12 @@
 // The decode command: is this a mail message, prepare it, decode it, assemble the result text.
-#include "decoder/decode_source.h"
-
 #include <vector>
 
-#include "decoder/line_reader.h"
+#include "decoder/decoder.h"
 #include "decoder/message_decoder.h"
-#include "decoder/pattern.h"
-#include "decoder/text_operations.h"
-#include "decoder/yield_point.h"
+#include "text/line_reader.h"
+#include "text/pattern.h"
+#include "text/text_operations.h"
+#include "text/unicode_conversion.h"
 
 namespace decoder {
 
@@ -56,7 +55,7 @@ std::string PreparePastedText(const std::vector<std::string_view>& lines, bool a
     }
     source.append(line).append("\r\n");
   }
-  if (atCorrection) text::ReplaceAll(source, kFullWidthAt, "@");
+  if (atCorrection) (void)text::ReplaceAll(source, kFullWidthAt, "@");
   std::string trimmed(text::Trim(source));
   trimmed.append("\r\n");
   return trimmed;
@@ -87,9 +86,8 @@ std::string DecodePrepared(std::string source, const DecodeOptions& options) {
     if (const std::size_t end = text::Find(message, "\r\n\r\n"); end != std::string_view::npos)
       message.remove_prefix(end + 4);
   }
-  YieldToWindow();
   std::string header, body;
-  DecodeMessage(message, header, body, options.hideFileCode);
+  DecodeMessage(message, header, body, options);
   std::string().swap(source);  // the source is no longer needed while the result is put together
   std::string result = std::move(header);
   result.reserve(result.size() + 2 + body.size());
@@ -97,22 +95,32 @@ std::string DecodePrepared(std::string source, const DecodeOptions& options) {
   return result;
 }
 
-}  // namespace
-
-std::optional<std::string> DecodeSource(std::string_view paneText, std::optional<std::string_view> fileBytes,
-                                        const DecodeOptions& options) {
-  if (fileBytes) {
-    if (!LooksLikeMessage(FirstLines(paneText, 2))) return std::nullopt;
-    return DecodePrepared(FileSource(std::string(*fileBytes)), options);
+// Runs a decode, turning a stop asked for by the progress callback into its status.
+template <typename Decode>
+DecodeResult Run(Decode&& decode) {
+  try {
+    return DecodeResult{DecodeStatus::Decoded, decode()};
+  } catch (const mime::DecodeStopped&) {
+    return DecodeResult{DecodeStatus::Stopped, {}};
   }
-  const std::vector<std::string_view> paneLines = text::LineViews(paneText);
-  if (!LooksLikeMessage(paneLines)) return std::nullopt;
-  return DecodePrepared(PreparePastedText(paneLines, options.atCorrection), options);
 }
 
-std::optional<std::string> DecodeFileSource(std::string fileBytes, const DecodeOptions& options) {
-  if (!LooksLikeMessage(FirstLines(fileBytes, 2))) return std::nullopt;
-  return DecodePrepared(FileSource(std::move(fileBytes)), options);
+}  // namespace
+
+DecodeResult DecodeSource(std::string_view paneText, std::optional<std::string_view> fileBytes,
+                          const DecodeOptions& options) {
+  if (fileBytes) {
+    if (!LooksLikeMessage(FirstLines(paneText, 2))) return {};
+    return Run([&] { return DecodePrepared(FileSource(std::string(*fileBytes)), options); });
+  }
+  const std::vector<std::string_view> paneLines = text::LineViews(paneText);
+  if (!LooksLikeMessage(paneLines)) return {};
+  return Run([&] { return DecodePrepared(PreparePastedText(paneLines, options.atCorrection), options); });
+}
+
+DecodeResult DecodeFileSource(std::string fileBytes, const DecodeOptions& options) {
+  if (!LooksLikeMessage(FirstLines(fileBytes, 2))) return {};
+  return Run([&] { return DecodePrepared(FileSource(std::move(fileBytes)), options); });
 }
 
 std::string ClipboardText(std::string resultText) {
@@ -121,5 +129,11 @@ std::string ClipboardText(std::string resultText) {
   resultText.append("\r\n");
   return resultText;
 }
+
+bool CheckEngines(std::string* error) { return pattern::Initialise(error); }
+
+std::string ShiftJisToUtf8(std::string_view cp932) { return unicode::Cp932ToUtf8(cp932); }
+
+std::string Utf8ToShiftJis(std::string_view utf8) { return unicode::Utf8ToCp932Lenient(utf8); }
 
 }  // namespace decoder

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "decoder/decode_source.h"
+#include "decoder/decoder.h"
 #include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -15,14 +15,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view rest = input.Rest();
   auto bytes = fuzz::ExactCopy(rest);
   const std::string_view source(bytes.get(), rest.size());
-  const decoder::DecodeOptions options{(choice & 1) != 0, (choice & 2) != 0};
+  decoder::DecodeOptions options;
+  options.hideFileCode = (choice & 1) != 0;
+  options.atCorrection = (choice & 2) != 0;
   const bool pasted = (choice & 4) != 0;
   const bool handedOver = (choice & 8) != 0;
   const auto result = pasted       ? decoder::DecodeSource(source, std::nullopt, options)
                       : handedOver ? decoder::DecodeFileSource(std::string(source), options)
                                    : decoder::DecodeSource(source, source, options);
-  if (result) {
-    const std::string clipboard = decoder::ClipboardText(*result);
+  FUZZ_REQUIRE(result.status != decoder::DecodeStatus::Stopped);
+  if (result.status == decoder::DecodeStatus::Decoded) {
+    const std::string clipboard = decoder::ClipboardText(result.text);
     FUZZ_REQUIRE(clipboard.size() >= 2);
   }
   return 0;

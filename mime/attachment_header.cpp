@@ -1,9 +1,9 @@
 // The header of an attachment part, unfolded and with its file name decoded.
 #include "mime/attachment_header.h"
 
-#include "decoder/line_reader.h"
-#include "decoder/pattern.h"
-#include "decoder/text_operations.h"
+#include "text/line_reader.h"
+#include "text/pattern.h"
+#include "text/text_operations.h"
 #include "mime/header_words.h"
 
 namespace mime {

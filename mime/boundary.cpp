@@ -1,7 +1,7 @@
 // The "boundary=" parameter of a multipart Content-Type.
 #include "mime/boundary.h"
 
-#include "decoder/text_operations.h"
+#include "text/text_operations.h"
 
 namespace mime {
 

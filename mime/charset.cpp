@@ -5,8 +5,8 @@
 
 #include "codec/code_kind.h"
 #include "codec/codec.h"
-#include "decoder/text_operations.h"
-#include "mime/unicode_conversion.h"
+#include "text/text_operations.h"
+#include "text/unicode_conversion.h"
 
 namespace mime {
 

@@ -6,8 +6,8 @@
 
 #include "codec/code_kind.h"
 #include "codec/codec.h"
-#include "decoder/pattern.h"
-#include "decoder/text_operations.h"
+#include "text/pattern.h"
+#include "text/text_operations.h"
 #include "mime/charset.h"
 
 namespace mime {

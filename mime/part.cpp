@@ -5,11 +5,11 @@
 
 #include "codec/codec.h"
 #include "codec/sjis_char.h"
-#include "decoder/pattern.h"
-#include "decoder/text_operations.h"
-#include "decoder/yield_point.h"
+#include "text/pattern.h"
+#include "text/text_operations.h"
 #include "mime/attachment_header.h"
 #include "mime/charset.h"
+#include "mime/header_block.h"
 #include "mime/part_body.h"
 
 namespace mime {
@@ -43,7 +43,7 @@ bool LooksLikeMessage(std::string_view body) {
 }
 
 // A message/rfc822 part: its own header decoded like a message's, its own body like a text part.
-void DecodeEmbeddedMessage(std::string& body, const PartContext& context) {
+void DecodeEmbeddedMessage(std::string& body) {
   if (!LooksLikeMessage(body)) return;
   if (text::Find(body, kEmptyLine) == std::string_view::npos) return;
   std::string_view innerHeaderView, innerBodyView;
@@ -61,8 +61,7 @@ void DecodeEmbeddedMessage(std::string& body, const PartContext& context) {
   }
   ConvertTrimmedCopy(innerBody, CharsetOf(innerHeader));
 
-  std::string decodedHeader =
-      context.decodeEmbeddedHeader ? context.decodeEmbeddedHeader(innerHeader, context.hideFileCode) : innerHeader;
+  const std::string decodedHeader = DecodeHeaderOf(innerHeader);
   std::string rewritten;
   rewritten.reserve(decodedHeader.size() + innerBody.size() + 8);
   rewritten.append(decodedHeader).append("\r\n").append(innerBody).append(kEmptyLine);
@@ -143,11 +142,10 @@ int CharsetOf(std::string_view header) {
   return kCharsetNone;
 }
 
-bool DecodePart(std::string& part, const PartContext& context) {
+bool DecodePart(std::string& part, const DecodeOptions& options) {
   if (part.empty()) return false;
   std::string_view headView, bodyView;
   SplitAtEmptyLine(part, headView, bodyView);
-  decoder::YieldToWindow();
   if (headView.empty()) return false;
   std::string header(headView);
   std::string body(bodyView);
@@ -162,9 +160,9 @@ bool DecodePart(std::string& part, const PartContext& context) {
         ConvertTrimmedCopy(body, CharsetOf(header));
         body.append(kEmptyLine);
         break;
-      case kPartMessage: DecodeEmbeddedMessage(body, context); break;
+      case kPartMessage: DecodeEmbeddedMessage(body); break;
       case kPartAttachment:
-        if (context.hideFileCode) body = "\r\n";
+        if (options.hideFileCode) body = "\r\n";
         break;
       default: break;
     }

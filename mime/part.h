@@ -3,16 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "mime/decode_options.h"
+
 namespace mime {
 
 enum PartKind : int { kPartOther = 0, kPartText = 1, kPartAttachment = 2, kPartMessage = 3 };
 
-struct PartContext {
-  bool hideFileCode = true;
-  // Decodes the header block of an embedded message (message/rfc822) the way the message decoder
-  // decodes a message's header. This is the one call from a part back up to the message decoder.
-  std::string (*decodeEmbeddedHeader)(std::string_view header, bool hideFileCode) = nullptr;
-};
 
 // Whether a header names a file: a "Content-Type:" line with "name=" on it or on the next line, or a
 // "Content-Disposition:" line with "filename=" or "filename*" on it or on the next line (letter case
@@ -26,7 +22,8 @@ int TransferEncodingOf(std::string_view header);
 int CharsetOf(std::string_view header);
 
 // Rewrites one chunk (boundary line, header, empty line, body) into its readable form. False,
-// unchanged, when the part is empty.
-bool DecodePart(std::string& part, const PartContext& context);
+// unchanged, when the part is empty. An embedded message (message/rfc822) gets its own header decoded
+// as a message's header is.
+bool DecodePart(std::string& part, const DecodeOptions& options);
 
 }  // namespace mime

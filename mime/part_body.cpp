@@ -2,8 +2,8 @@
 #include "mime/part_body.h"
 
 #include "codec/transfer_decoding.h"
-#include "decoder/line_reader.h"
-#include "decoder/text_operations.h"
+#include "text/line_reader.h"
+#include "text/text_operations.h"
 
 namespace mime {
 

@@ -23,8 +23,7 @@
 #include <functional>
 #include <memory>
 
-#include "decoder/decode_source.h"
-#include "decoder/yield_point.h"
+#include "decoder/decoder.h"
 #include "font_stream.h"
 #include "form_plumerd.h"
 #include "message_box_placement.h"
@@ -201,7 +200,6 @@ void FormPlumerdTest::init() {
 
 void FormPlumerdTest::cleanup() {
   form_.reset();
-  decoder::SetYieldHook({});
 }
 
 std::unique_ptr<TFormPlumerd> FormPlumerdTest::Start(const QString& commandLineFile) {
@@ -433,8 +431,8 @@ void FormPlumerdTest::copyResultCopiesTheDecodersText() {
   QTest::mouseClick(Button("Button2"), Qt::LeftButton);
   decoder::DecodeOptions options;
   const auto result = decoder::DecodeSource(kMail.toStdString(), kMail.toStdString(), options);
-  QVERIFY(result.has_value());
-  QString expected = panetext::FromBytes(decoder::ClipboardText(*result));
+  QVERIFY(result.status == decoder::DecodeStatus::Decoded);
+  QString expected = panetext::FromBytes(decoder::ClipboardText(result.text));
   expected.replace('\n', QStringLiteral("\r\n"));
   QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 }
@@ -621,8 +619,8 @@ void FormPlumerdTest::saveAsWritesTheActivePane() {
   QCOMPARE(suffix, QStringLiteral("txt"));
   decoder::DecodeOptions options;
   const auto result = decoder::DecodeSource(kMail.toStdString(), kMail.toStdString(), options);
-  QVERIFY(result);
-  QCOMPARE(ReadAll(target + ".txt"), QByteArray::fromStdString(decoder::ClipboardText(*result)));
+  QVERIFY(result.status == decoder::DecodeStatus::Decoded);
+  QCOMPARE(ReadAll(target + ".txt"), QByteArray::fromStdString(decoder::ClipboardText(result.text)));
 
   // With the Source tab active the Source pane is written, its lines ended by CR LF, in Shift_JIS.
   Tabs()->setCurrentIndex(0);
@@ -886,7 +884,7 @@ void FormPlumerdTest::decodeKeepsTabsDisabledAndRefusesASecond() {
   int yields = 0;
   bool tabsEnabledInside = true;
   bool nestedResult = true;
-  decoder::SetYieldHook([&] {
+  form_->decodeProbe_ = ([&] {
     ++yields;
     tabsEnabledInside = tabsEnabledInside && Tabs()->isEnabled();
     nestedResult = nestedResult && form_->DecodeSource();
@@ -918,7 +916,7 @@ void FormPlumerdTest::busyCursorAboveTheThreshold() {
   Source()->setPlainText(panetext::FromBytes(text.toStdString()));
   QCOMPARE(panetext::ToBytes(Source()->toPlainText()).size(), static_cast<std::size_t>(size));
   bool sawBusy = false;
-  decoder::SetYieldHook([&] { sawBusy = sawBusy || QApplication::overrideCursor() != nullptr; });
+  form_->decodeProbe_ = ([&] { sawBusy = sawBusy || QApplication::overrideCursor() != nullptr; });
   QVERIFY(form_->DecodeSource());
   QCOMPARE(sawBusy, busy);
   QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -928,7 +926,7 @@ void FormPlumerdTest::closeDuringADecodeWaitsForIt() {
   form_ = Start();
   QVERIFY(form_);
   bool visibleAfterClose = false;
-  decoder::SetYieldHook([&] {
+  form_->decodeProbe_ = ([&] {
     form_->close();
     visibleAfterClose = form_->isVisible();
   });

@@ -1,5 +1,5 @@
 // Whole mails through the decode command: each fixture in tests/data against its readable text.
-#include "decoder/decode_source.h"
+#include "decoder/decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include <ostream>
 #include <string>
 
-#include "mime/unicode_conversion.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ std::string AsShown(const std::string& resultText) {
   std::string lf;
   for (std::size_t i = 0; i < copied.size(); ++i)
     if (!(copied[i] == '\r' && i + 1 < copied.size() && copied[i + 1] == '\n')) lf.push_back(copied[i]);
-  return unicode::Cp932ToUtf8(lf);
+  return decoder::ShiftJisToUtf8(lf);
 }
 
 struct MailCase {
@@ -46,10 +45,10 @@ TEST_P(DecodeMailTest, GivesTheReadableText) {
   options.hideFileCode = c.hideFileCode;
   const auto result = c.pasted ? decoder::DecodeSource(source, std::nullopt, options)
                                : decoder::DecodeSource(source, std::string_view(source), options);
-  ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(AsShown(*result), ReadFixture(c.expected));
+  ASSERT_EQ(result.status, decoder::DecodeStatus::Decoded);
+  EXPECT_EQ(AsShown(result.text), ReadFixture(c.expected));
   if (!c.pasted) {
-    EXPECT_EQ(decoder::DecodeFileSource(source, options), result);
+    EXPECT_EQ(decoder::DecodeFileSource(source, options).text, result.text);
   }
 }
 
@@ -85,17 +84,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DecodeSourceTest, RefusesTextThatIsNotAMessage) {
   const std::string text = ReadFixture("not-a-message.txt");
-  EXPECT_FALSE(decoder::DecodeSource(text, std::string_view(text), {}).has_value());
-  EXPECT_FALSE(decoder::DecodeSource(text, std::nullopt, {}).has_value());
-  EXPECT_FALSE(decoder::DecodeSource("", std::nullopt, {}).has_value());
+  EXPECT_EQ(decoder::DecodeSource(text, std::string_view(text), {}).status, decoder::DecodeStatus::NotAMessage);
+  EXPECT_EQ(decoder::DecodeSource(text, std::nullopt, {}).status, decoder::DecodeStatus::NotAMessage);
+  EXPECT_EQ(decoder::DecodeSource("", std::nullopt, {}).status, decoder::DecodeStatus::NotAMessage);
   // Two words before the colon: a space comes before it.
-  EXPECT_FALSE(decoder::DecodeSource("Two words: value\r\n\r\nbody", std::nullopt, {}).has_value());
+  EXPECT_EQ(decoder::DecodeSource("Two words: value\r\n\r\nbody", std::nullopt, {}).status, decoder::DecodeStatus::NotAMessage);
 }
 
 TEST(DecodeSourceTest, ASingleHeaderLineIsClosedByThePastePath) {
   const auto result = decoder::DecodeSource("Subject: hi", std::nullopt, {});
-  ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(*result, "Subject: hi\r\n\r\n");
+  ASSERT_EQ(result.status, decoder::DecodeStatus::Decoded);
+  EXPECT_EQ(result.text, "Subject: hi\r\n\r\n");
 }
 
 TEST(DecodeSourceTest, AtCorrectionOnlyAppliesToPastedText) {
@@ -103,17 +102,17 @@ TEST(DecodeSourceTest, AtCorrectionOnlyAppliesToPastedText) {
   decoder::DecodeOptions on;
   decoder::DecodeOptions off;
   off.atCorrection = false;
-  EXPECT_EQ(*decoder::DecodeSource(mail, std::nullopt, on), "From: a@b\r\n\r\nmail @ here");
-  EXPECT_EQ(*decoder::DecodeSource(mail, std::nullopt, off), "From: a\x81\x97" "b\r\n\r\nmail \x81\x97 here");
-  EXPECT_EQ(*decoder::DecodeSource(mail, std::string_view(mail), on), "From: a\x81\x97" "b\r\n\r\nmail \x81\x97 here");
+  EXPECT_EQ(decoder::DecodeSource(mail, std::nullopt, on).text, "From: a@b\r\n\r\nmail @ here");
+  EXPECT_EQ(decoder::DecodeSource(mail, std::nullopt, off).text, "From: a\x81\x97" "b\r\n\r\nmail \x81\x97 here");
+  EXPECT_EQ(decoder::DecodeSource(mail, std::string_view(mail), on).text, "From: a\x81\x97" "b\r\n\r\nmail \x81\x97 here");
 }
 
 TEST(DecodeSourceTest, AReasonBlockWithoutEmptyLineIsKept) {
   // No line break at the end: a file's lines joined by CR LF then hold no empty line.
   const std::string mail = "\x81\xa1\x81\x40\x97\x9d\x97\x52\x20\x81\x46x\r\nFrom: a";
   const auto result = decoder::DecodeSource(mail, std::string_view(mail), {});
-  ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(result->substr(0, 4), "\x81\xa1\x81\x40");
+  ASSERT_EQ(result.status, decoder::DecodeStatus::Decoded);
+  EXPECT_EQ(result.text.substr(0, 4), "\x81\xa1\x81\x40");
 }
 
 TEST(DecodeSourceTest, CopiedTextEndsWithOneLineBreakAndUsesCrLf) {

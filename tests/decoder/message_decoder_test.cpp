@@ -8,6 +8,12 @@
 
 namespace {
 
+decoder::DecodeOptions WithHideFileCode(bool on) {
+  decoder::DecodeOptions options;
+  options.hideFileCode = on;
+  return options;
+}
+
 struct MessageCase {
   const char* name;
   std::string source;
@@ -22,7 +28,7 @@ class DecodeMessageTest : public testing::TestWithParam<MessageCase> {};
 TEST_P(DecodeMessageTest, SplitsAndDecodes) {
   const MessageCase& c = GetParam();
   std::string header = "stale", body = "stale";
-  EXPECT_TRUE(decoder::DecodeMessage(c.source, header, body, c.hideFileCode));
+  EXPECT_TRUE(decoder::DecodeMessage(c.source, header, body, WithHideFileCode(c.hideFileCode)));
   EXPECT_EQ(header, c.header);
   EXPECT_EQ(body, c.body);
 }
@@ -79,7 +85,7 @@ TEST(DecodeMessageTest, ManyBoundaryLinesStayLinear) {
   for (int i = 0; i < 20000; ++i)
     source += "--b" + std::to_string(i) + "\r\nContent-Type: x/y; boundary=b" + std::to_string(i + 1) + "\r\n";
   std::string header, body;
-  decoder::DecodeMessage(source, header, body, true);
+  decoder::DecodeMessage(source, header, body, WithHideFileCode(true));
   EXPECT_EQ(body.substr(0, 4), "--b0");
   EXPECT_NE(body.find("--b19999"), std::string::npos);
 }

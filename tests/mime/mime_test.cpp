@@ -12,7 +12,7 @@
 #include "mime/header_words.h"
 #include "mime/part.h"
 #include "mime/part_body.h"
-#include "decoder/pattern.h"
+#include "text/pattern.h"
 
 namespace {
 
@@ -159,14 +159,10 @@ TEST(RewriteAttachmentHeaderTest, UnfoldsByTheFoldKind) {
 }
 
 // ---- Parts ----
-// Stands in for the message decoder: a decoded header ends in one CR LF.
-std::string HeaderAsDecoded(std::string_view header, bool) {
-  while (!header.empty() && static_cast<unsigned char>(header.back()) <= ' ') header.remove_suffix(1);
-  return std::string(header) + "\r\n";
-}
-
 std::string Decoded(std::string part, bool hide = true) {
-  mime::DecodePart(part, mime::PartContext{hide, &HeaderAsDecoded});
+  mime::DecodeOptions options;
+  options.hideFileCode = hide;
+  (void)mime::DecodePart(part, options);
   return part;
 }
 
@@ -204,6 +200,14 @@ TEST(DecodePartTest, EmbeddedQuotedPrintableMessageIsDecoded) {
   EXPECT_EQ(Decoded(part),
             "--b\r\nContent-Type: message/rfc822\r\n\r\nSubject: x\r\nContent-Transfer-Encoding: "
             "quoted-printable\r\n\r\na=bc\r\n\r\n\r\n\r\n");
+}
+
+TEST(DecodePartTest, EmbeddedMessageHeaderIsDecodedLikeAMessageHeader) {
+  // Folded subject of two adjacent words, joined and decoded; the part's own options need nothing more.
+  const std::string part = "--b\r\nContent-Type: message/rfc822\r\n\r\nSubject: " + B(kJisA) + "\r\n " + B(kJisI) +
+                           "\r\nX-Note: plain\r\n\r\nbody\r\n";
+  EXPECT_EQ(Decoded(part), "--b\r\nContent-Type: message/rfc822\r\n\r\nSubject: \x82\xa0\x82\xa2\r\nX-Note: plain\r\n\r\n"
+                           "body\r\n\r\n\r\n");
 }
 
 TEST(DecodePartTest, PreambleAndClosingChunksPassThrough) {

@@ -1,6 +1,6 @@
 // Tests of the Shift_JIS text helpers and the replace operations, including a randomised comparison
 // of the one-pass ReplaceAll with the rescan-from-the-start loop it stands for.
-#include "decoder/text_operations.h"
+#include "text/text_operations.h"
 
 #include <gtest/gtest.h>
 

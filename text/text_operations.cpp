@@ -1,6 +1,6 @@
 // Byte-string helpers over Shift_JIS text: searching, case mapping, trimming, line lists and the
 // replace operations. Every walk goes by whole characters, so a trail byte never starts a match.
-#include "decoder/text_operations.h"
+#include "text/text_operations.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Tests of Perl-style matching and substitution: the flags, Shift_JIS mode, the substitution loop
 // and the result text.
-#include "decoder/pattern.h"
+#include "text/pattern.h"
 
 #include <gtest/gtest.h>
 

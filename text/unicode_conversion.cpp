@@ -2,7 +2,7 @@
 //
 // The ASCII range is copied by hand in both directions: ICU's cp932 table swaps the control codes
 // 1A, 1C and 7F, and copying is quicker anyway. Only runs of other characters go through ICU.
-#include "mime/unicode_conversion.h"
+#include "text/unicode_conversion.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>

@@ -1,6 +1,6 @@
 // Perl-style matching and substitution on Oniguruma. Commands are parsed and compiled once and kept
 // until the program ends; the substitution loop follows Perl's rules for empty matches.
-#include "decoder/pattern.h"
+#include "text/pattern.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,0 +1,54 @@
+// What the window and the command-line tool use of the core: the decode command, its options, the
+// result forms, the start-up check, and the conversions at the edge between the result's Shift_JIS
+// and the UTF-8 of screens and terminals. Nothing else of the core is included above it.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "mime/decode_options.h"
+
+namespace decoder {
+
+using mime::DecodeOptions;
+using mime::ProgressAnswer;
+
+// Sources longer than this show the busy cursor while they decode.
+constexpr std::size_t kBusyCursorThreshold = 51200;
+
+enum class DecodeStatus {
+  Decoded,       // text holds the result
+  NotAMessage,   // the source does not look like a mail message
+  Stopped,       // the progress callback answered Stop
+};
+
+struct DecodeResult {
+  DecodeStatus status = DecodeStatus::NotAMessage;
+  std::string text;  // the result text (decoded header, empty line, decoded body), Shift_JIS, CR LF
+};
+
+// paneText: the Source pane's text as Shift_JIS (for a file, the file's bytes as shown).
+// fileBytes: the bytes of the file the source came from, when it came from a readable file; without
+// them the pane text is prepared as pasted text (header-line repair, @ Correction, trimming).
+DecodeResult DecodeSource(std::string_view paneText, std::optional<std::string_view> fileBytes,
+                          const DecodeOptions& options);
+
+// The same decode for a source that came from a file whose bytes are also what the pane shows (the
+// command-line tool): the bytes are taken over, so a large mail is not held twice.
+DecodeResult DecodeFileSource(std::string fileBytes, const DecodeOptions& options);
+
+// What Copy Result puts on the clipboard after a decode: the result text followed by the one CR LF
+// that loading it into the Result pane adds, every line break written as CR LF.
+std::string ClipboardText(std::string resultText);
+
+// Whether the pattern engine can run; false with a message naming the library when it cannot.
+[[nodiscard]] bool CheckEngines(std::string* error = nullptr);
+
+// At the edge: Shift_JIS (cp932) bytes as UTF-8 (bytes with no cp932 meaning become U+FFFD; control
+// bytes are kept), and UTF-8 text as cp932 (ill-formed input and characters without a form become the
+// geta mark).
+std::string ShiftJisToUtf8(std::string_view cp932);
+std::string Utf8ToShiftJis(std::string_view utf8);
+
+}  // namespace decoder

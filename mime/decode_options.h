@@ -1,0 +1,27 @@
+// The one options value a decode depends on, passed down to every step that needs part of it.
+#pragma once
+#include <cstddef>
+#include <functional>
+
+namespace mime {
+
+// What a progress callback answers: go on, or abandon the decode.
+enum class ProgressAnswer { Continue, Stop };
+
+struct DecodeOptions {
+  bool hideFileCode = true;   // leave the encoded content of attachments out
+  bool atCorrection = true;   // turn full-width at signs into "@" in pasted text
+  // Called at a few points of a long decode with the fraction of the source done (0 to 1). Answering
+  // Stop abandons the decode; nothing it built is kept. Empty: never asked.
+  std::function<ProgressAnswer(double fractionDone)> progress;
+};
+
+// Thrown (by ReportProgress) to unwind a decode whose progress callback answered Stop. It is not a
+// std::exception, so the steps that turn failures into "unchanged" do not swallow it.
+struct DecodeStopped {};
+
+// Tells the callback how far the decode has come: `done` of `total` bytes (both may be 0).
+// Throws DecodeStopped when the callback answers Stop.
+void ReportProgress(const DecodeOptions& options, std::size_t done, std::size_t total);
+
+}  // namespace mime

@@ -1,0 +1,34 @@
+// The header block of a message: unfolded into entries, with its boundaries, transfer encoding and
+// charset noted, and its entries decoded into the header text.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mime/boundary_list.h"
+#include "mime/charset.h"
+#include "mime/part_body.h"
+
+namespace mime {
+
+struct HeaderBlock {
+  std::vector<std::string> entries;  // one per logical header line, continuations appended
+  int encoding = kEncodingNone;      // TransferEncoding of the last Content-Transfer-Encoding line
+  int charset = kCharsetNone;        // CharsetCode of the last line naming a known charset
+  std::optional<std::size_t> bodyStart;  // index of the line after the first empty line
+};
+
+// Reads the header block from the message's lines, adding every boundary it declares to
+// `boundaries`. Every physical line is looked at, so parameters on folded lines are found.
+HeaderBlock ReadHeaderBlock(const std::vector<std::string_view>& lines, BoundaryList& boundaries);
+
+// The decoded header text: each entry's header words decoded, joined with CR LF, no empty line
+// inside, ending in one CR LF. Empty when there are no entries.
+std::string DecodeHeaderEntries(std::vector<std::string>& entries);
+
+// The decoded header text of a message (the header of an embedded message, say).
+std::string DecodeHeaderOf(std::string_view message);
+
+}  // namespace mime
