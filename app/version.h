@@ -1,5 +1,7 @@
 // The program's version, as the About box shows it and the settings file records it.
 #pragma once
 
-inline constexpr char kVersionText[] = "1.8";
+#include "plumeread_version.h"
+
+inline constexpr char kVersionText[] = PLUMEREAD_VERSION;
 inline constexpr char kCopyrightYear[] = "2026";

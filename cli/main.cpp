@@ -6,6 +6,7 @@
 
 #include "cli/file_io.h"
 #include "decoder/decoder.h"
+#include "plumeread_version.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"on", "off"}));
   app.add_option("-o,--output", outputPath, "Write the result to this file (atomically) instead of standard output");
   app.add_flag("--utf8", utf8, "Write UTF-8 with LF line ends (for terminals) instead of Shift_JIS with CR LF");
-  app.set_version_flag("--version", "plumeread-cli 1.8");
+  app.set_version_flag("--version", "plumeread-cli " PLUMEREAD_VERSION);
 
   try {
     app.parse(argc, argv);

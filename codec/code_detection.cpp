@@ -2,10 +2,36 @@
 // bytes side by side, and a fixed set of rules picks the detailed code from what each one claims.
 #include "codec/code_detection.h"
 
+#include "codec/code_kind.h"
+
 namespace {
 
-constexpr int kNone = -1;
-constexpr int kErrorState = -1;
+// The detailed results, numbered as detect_japanese_code returns them.
+enum class Detected : int {
+  None = -1,
+  Undecided = 0,       // EUC-JP or Shift_JIS, equally likely
+  Ascii = 1,
+  Roman = 2,           // JIS X 0201 Roman (ESC ( J)
+  Kana = 3,            // JIS X 0201 katakana (ESC ( I)
+  X0212 = 4,           // JIS X 0212 alone
+  OldJis = 5,          // JIS C 6226-1978 (ESC $ @)
+  OldJisKana = 6,
+  OldJisX0212 = 7,
+  OldJisBroken = 8,
+  NewJis = 9,          // JIS X 0208-1983 (ESC $ B)
+  NewJisKana = 10,
+  NewJisX0212 = 11,
+  NewJisBroken = 12,
+  Jis1990 = 13,        // JIS X 0208-1990 (ESC & @ ESC $ B)
+  Jis1990X0212 = 14,
+  Jis1990Broken = 15,
+  Euc = 16,
+  EucX0212 = 17,
+  EucBroken = 18,
+  Sjis = 19,
+  SjisBroken = 20,
+  Binary = 21,
+};
 
 constexpr unsigned char kEsc = 0x1B;
 constexpr unsigned char kShiftOut = 0x0E;
@@ -16,9 +42,33 @@ bool is_control(unsigned char b) { return b < 0x20 || b == 0x7F; }
 bool is_high(unsigned char b) { return b >= 0x80; }
 bool in_range(unsigned char b, unsigned char low, unsigned char high) { return b >= low && b <= high; }
 
+// Where each recogniser stands between two bytes. Every one starts at Start and goes to Error on a
+// byte it rejects.
+enum class AsciiState { NotAscii, Start, Error };
+
+enum class JisState {
+  Error,
+  Start,              // one-byte text before any designation
+  AfterEsc,           // ESC
+  AfterEscDollar,     // ESC $
+  AfterEscParen,      // ESC (
+  KanjiFirst,         // in a two-byte set, at a character's first byte
+  KanjiSecond,        // at its second byte
+  Roman,              // after ESC ( B or ESC ( J: one-byte text again
+  Katakana,           // after ESC ( I or SO: half-width katakana
+  AfterEscDollarParen,  // ESC $ (
+  AfterEscAmp,        // ESC &
+  AfterEscAmpAt,      // ESC & @, which must be followed by ESC
+};
+
+enum class EucState { Error, Start, SecondByte, KanaByte, X0212First, X0212Second };
+
+enum class SjisState { Error, Start, SecondByte };
+
+template <typename State>
 struct Recogniser {
-  int result = kNone;
-  int state = 1;
+  Detected result = Detected::None;
+  State state = State::Start;
   long long pairs = 0;
   long long weight = 0;
   long long errors = 0;
@@ -26,204 +76,213 @@ struct Recogniser {
   bool kana = false;
 
   void fail() {
-    state = kErrorState;
-    result = kNone;
+    state = State::Error;
+    result = Detected::None;
   }
 
   // The byte after a rejected one is not looked at: it only counts the error and starts afresh.
   bool recovering() {
-    if (state != kErrorState) return false;
+    if (state != State::Error) return false;
     ++errors;
-    state = 1;
+    state = State::Start;
     return true;
   }
 };
 
-void step_ascii(Recogniser& r, unsigned char b) {
-  if (r.state != 1) return;
+void step_ascii(Recogniser<AsciiState>& r, unsigned char b) {
+  if (r.state != AsciiState::Start) return;
   if (is_printable(b)) {
-    r.result = 1;
+    r.result = Detected::Ascii;
   } else if (is_high(b)) {
-    r.state = 0;  // one high byte and the text is not ASCII, whatever follows
-    r.result = kNone;
+    r.state = AsciiState::NotAscii;  // one high byte and the text is not ASCII, whatever follows
+    r.result = Detected::None;
   }
 }
 
-void step_jis(Recogniser& r, unsigned char b) {
+void step_jis(Recogniser<JisState>& r, unsigned char b) {
+  using S = JisState;
   if (r.recovering()) return;
   switch (r.state) {
-    case 1:
-    case 7:
-      if (b == kEsc) r.state = 2;
+    case S::Start:
+    case S::Roman:
+      if (b == kEsc) r.state = S::AfterEsc;
       else if (!is_printable(b) && !is_control(b)) r.fail();
       return;
-    case 2:
-      if (b == '$') r.state = 3;
-      else if (b == '(') r.state = 4;
-      else if (b == '&') r.state = 11;
+    case S::AfterEsc:
+      if (b == '$') r.state = S::AfterEscDollar;
+      else if (b == '(') r.state = S::AfterEscParen;
+      else if (b == '&') r.state = S::AfterEscAmp;
       else r.fail();
       return;
-    case 3:
+    case S::AfterEscDollar:
       if (b == '@') {
-        r.state = 5;
-        r.result = r.x0212 ? 7 : 5;
-        if (r.kana) r.result = 6;
+        r.state = S::KanjiFirst;
+        r.result = r.x0212 ? Detected::OldJisX0212 : Detected::OldJis;
+        if (r.kana) r.result = Detected::OldJisKana;
       } else if (b == 'B') {
-        r.state = 5;
-        r.result = r.x0212 ? 11 : 9;
-        if (r.kana) r.result = 10;
+        r.state = S::KanjiFirst;
+        r.result = r.x0212 ? Detected::NewJisX0212 : Detected::NewJis;
+        if (r.kana) r.result = Detected::NewJisKana;
       } else if (b == '(') {
-        r.state = 10;
+        r.state = S::AfterEscDollarParen;
       } else {
         r.fail();
       }
       return;
-    case 4:
+    case S::AfterEscParen:
       if (b == 'J') {
-        r.state = 7;
-        if (r.result == kNone) r.result = 2;
+        r.state = S::Roman;
+        if (r.result == Detected::None) r.result = Detected::Roman;
       } else if (b == 'B') {
-        r.state = 7;
+        r.state = S::Roman;
       } else if (b == 'I') {
-        r.state = 8;
+        r.state = S::Katakana;
         r.kana = true;
-        r.result = 3;
+        r.result = Detected::Kana;
       } else {
         r.fail();
       }
       return;
-    case 5:
-      if (b == kEsc) r.state = 2;
-      else if (in_range(b, 0x21, 0x7E)) r.state = 6;
-      else if (b == kShiftOut) r.state = 8;
+    case S::KanjiFirst:
+      if (b == kEsc) r.state = S::AfterEsc;
+      else if (in_range(b, 0x21, 0x7E)) r.state = S::KanjiSecond;
+      else if (b == kShiftOut) r.state = S::Katakana;
       else r.fail();
       return;
-    case 6:
+    case S::KanjiSecond:
       if (in_range(b, 0x21, 0x7E)) {
-        r.state = 5;
+        r.state = S::KanjiFirst;
         ++r.pairs;
       } else {
         r.fail();
       }
       return;
-    case 8:
-      if (b == kEsc) r.state = 2;
-      else if (b == kShiftIn) r.state = 5;
+    case S::Katakana:
+      if (b == kEsc) r.state = S::AfterEsc;
+      else if (b == kShiftIn) r.state = S::KanjiFirst;
       else if (!in_range(b, 0x21, 0x5F)) r.fail();
       return;
-    case 10:
+    case S::AfterEscDollarParen:
       if (b == 'D') {
-        r.state = 5;
+        r.state = S::KanjiFirst;
         r.x0212 = true;
-        r.result = r.result == 5 ? 7 : r.result == 9 ? 11 : 4;
+        r.result = r.result == Detected::OldJis   ? Detected::OldJisX0212
+                   : r.result == Detected::NewJis ? Detected::NewJisX0212
+                                                  : Detected::X0212;
       } else {
         r.fail();
       }
       return;
-    case 11:
-      if (b == '@') r.state = 12;
+    case S::AfterEscAmp:
+      if (b == '@') r.state = S::AfterEscAmpAt;
       else r.fail();
       return;
-    case 12:
+    case S::AfterEscAmpAt:
       if (b == kEsc) {
-        r.state = 2;
-        r.result = r.x0212 ? 14 : 13;
+        r.state = S::AfterEsc;
+        r.result = r.x0212 ? Detected::Jis1990X0212 : Detected::Jis1990;
       } else {
         r.fail();
       }
       return;
-    default:
+    case S::Error:
       r.fail();
       return;
   }
 }
 
-void step_euc(Recogniser& r, unsigned char b) {
+void step_euc(Recogniser<EucState>& r, unsigned char b) {
+  using S = EucState;
   if (r.recovering()) return;
   switch (r.state) {
-    case 1:
+    case S::Start:
       if (!is_high(b)) {
         // printable or control: stays between characters
       } else if (in_range(b, 0xA1, 0xFE)) {
-        r.state = 2;
+        r.state = S::SecondByte;
       } else if (b == 0x8E) {
-        r.state = 3;
+        r.state = S::KanaByte;
       } else if (b == 0x8F) {
-        r.state = 4;
+        r.state = S::X0212First;
       } else {
         r.fail();
       }
       return;
-    case 2:
+    case S::SecondByte:
       if (in_range(b, 0xA1, 0xFE)) {
-        r.state = 1;
+        r.state = S::Start;
         ++r.pairs;
         r.weight += 2;
-        r.result = r.x0212 ? 17 : 16;
+        r.result = r.x0212 ? Detected::EucX0212 : Detected::Euc;
       } else {
         r.fail();
       }
       return;
-    case 3:
+    case S::KanaByte:
       if (in_range(b, 0xA1, 0xDF)) {
-        r.state = 1;
+        r.state = S::Start;
         r.weight += 3;
-        r.result = 16;
+        r.result = Detected::Euc;
       } else {
         r.fail();
       }
       return;
-    case 4:
-      if (in_range(b, 0xA1, 0xFE)) r.state = 5;
+    case S::X0212First:
+      if (in_range(b, 0xA1, 0xFE)) r.state = S::X0212Second;
       else r.fail();
       return;
-    case 5:
+    case S::X0212Second:
       if (in_range(b, 0xA1, 0xFE)) {
-        r.state = 1;
+        r.state = S::Start;
         ++r.pairs;
         r.weight += 3;
         r.x0212 = true;
-        r.result = 17;
+        r.result = Detected::EucX0212;
       } else {
         r.fail();
       }
       return;
-    default:
+    case S::Error:
       r.fail();
       return;
   }
 }
 
-void step_sjis(Recogniser& r, unsigned char b) {
+void step_sjis(Recogniser<SjisState>& r, unsigned char b) {
+  using S = SjisState;
   if (r.recovering()) return;
-  if (r.state == 1) {
+  if (r.state == S::Start) {
     if (!is_high(b)) {
       // printable or control
     } else if (in_range(b, 0xA1, 0xDF)) {
       r.weight += 1;
-      r.result = 19;
+      r.result = Detected::Sjis;
     } else if (in_range(b, 0x81, 0x9F) || in_range(b, 0xE0, 0xEF)) {
-      r.state = 2;  // this recogniser's first-byte range stops at EF
+      r.state = S::SecondByte;  // this recogniser's first-byte range stops at EF
     } else {
       r.fail();
     }
-  } else if (r.state == 2 && (in_range(b, 0x40, 0x7E) || in_range(b, 0x80, 0xFC))) {
-    r.state = 1;
+  } else if (r.state == S::SecondByte && (in_range(b, 0x40, 0x7E) || in_range(b, 0x80, 0xFC))) {
+    r.state = S::Start;
     ++r.pairs;
     r.weight += 2;
-    r.result = 19;
+    r.result = Detected::Sjis;
   } else {
     r.fail();
   }
 }
 
 // A few errors among many characters mark a text as broken; many make it binary.
-int broken_result(const Recogniser& r, int broken) {
+template <typename State>
+Detected broken_result(const Recogniser<State>& r, Detected broken) {
   const long long rate = r.errors * 100 / r.pairs;
-  return rate < 12 ? broken : 21;
+  return rate < 12 ? broken : Detected::Binary;
 }
 
-bool has_broken_codes(const Recogniser& r) { return r.errors > 0 && r.pairs > 0; }
+template <typename State>
+bool has_broken_codes(const Recogniser<State>& r) {
+  return r.errors > 0 && r.pairs > 0;
+}
 
 const char* const kShortNames[] = {
     "euc-jp/sjis",    "ascii",           "jisx0201(roma)",  "jisx0201(kana)", "jisx0212",
@@ -262,11 +321,13 @@ constexpr int kNamedCodes = static_cast<int>(sizeof(kShortNames) / sizeof(kShort
 
 }  // namespace
 
-int detect_japanese_code(const char* text, std::size_t length) {
-  Recogniser ascii;
-  Recogniser jis;
-  Recogniser euc;
-  Recogniser sjis;
+namespace {
+
+Detected detect(const char* text, std::size_t length) {
+  Recogniser<AsciiState> ascii;
+  Recogniser<JisState> jis;
+  Recogniser<EucState> euc;
+  Recogniser<SjisState> sjis;
 
   if (text != nullptr) {
     for (std::size_t i = 0; i < length; ++i) {
@@ -281,39 +342,62 @@ int detect_japanese_code(const char* text, std::size_t length) {
   // Broken codes: only the first recogniser whose condition holds is rated.
   if (has_broken_codes(jis)) {
     switch (jis.result) {
-      case 5: case 6: case 7: jis.result = broken_result(jis, 8); break;
-      case 9: case 10: case 11: jis.result = broken_result(jis, 12); break;
-      case 13: case 14: jis.result = broken_result(jis, 15); break;
+      case Detected::OldJis: case Detected::OldJisKana: case Detected::OldJisX0212:
+        jis.result = broken_result(jis, Detected::OldJisBroken);
+        break;
+      case Detected::NewJis: case Detected::NewJisKana: case Detected::NewJisX0212:
+        jis.result = broken_result(jis, Detected::NewJisBroken);
+        break;
+      case Detected::Jis1990: case Detected::Jis1990X0212:
+        jis.result = broken_result(jis, Detected::Jis1990Broken);
+        break;
       default: break;
     }
-  } else if (sjis.result != kNone && has_broken_codes(sjis)) {
-    sjis.result = broken_result(sjis, 20);
-  } else if (euc.result != kNone && has_broken_codes(euc)) {
-    euc.result = broken_result(euc, 18);
+  } else if (sjis.result != Detected::None && has_broken_codes(sjis)) {
+    sjis.result = broken_result(sjis, Detected::SjisBroken);
+  } else if (euc.result != Detected::None && has_broken_codes(euc)) {
+    euc.result = broken_result(euc, Detected::EucBroken);
   }
 
-  if (jis.result == kNone && euc.result == kNone && sjis.result == kNone && ascii.result == 1) return 1;
-  if (euc.result != kNone && sjis.result != kNone) {
+  const Detected none = Detected::None;
+  if (jis.result == none && euc.result == none && sjis.result == none && ascii.result == Detected::Ascii)
+    return Detected::Ascii;
+  if (euc.result != none && sjis.result != none) {
     if (euc.weight != sjis.weight) return euc.weight > sjis.weight ? euc.result : sjis.result;
     if (euc.pairs != sjis.pairs) return euc.pairs > sjis.pairs ? euc.result : sjis.result;
-    return 0;
+    return Detected::Undecided;
   }
-  if (euc.result != kNone) return euc.result;
-  if (sjis.result != kNone) return sjis.result;
+  if (euc.result != none) return euc.result;
+  if (sjis.result != none) return sjis.result;
   return jis.result;
 }
 
+}  // namespace
+
+int detect_japanese_code(const char* text, std::size_t length) { return static_cast<int>(detect(text, length)); }
+
 int code_kind_of(int code) {
-  switch (code) {
-    case 0: return 0;
-    case 1: return 1;
-    case 2: case 3: case 4: case 5: case 6: case 7: case 9: case 10: case 11: case 13: case 14: return 2;
-    case 16: case 17: return 3;
-    case 19: return 4;
-    case 8: case 12: case 15: case 18: case 20: return 5;
-    case 21: return 6;
-    default: return -1;
+  using codec::CodeKind;
+  CodeKind kind = CodeKind::kUnknown;
+  switch (static_cast<Detected>(code)) {
+    case Detected::Undecided: kind = CodeKind::kUndecided; break;
+    case Detected::Ascii: kind = CodeKind::kAscii; break;
+    case Detected::Roman: case Detected::Kana: case Detected::X0212:
+    case Detected::OldJis: case Detected::OldJisKana: case Detected::OldJisX0212:
+    case Detected::NewJis: case Detected::NewJisKana: case Detected::NewJisX0212:
+    case Detected::Jis1990: case Detected::Jis1990X0212:
+      kind = CodeKind::kIso2022Jp;
+      break;
+    case Detected::Euc: case Detected::EucX0212: kind = CodeKind::kEucJp; break;
+    case Detected::Sjis: kind = CodeKind::kShiftJis; break;
+    case Detected::OldJisBroken: case Detected::NewJisBroken: case Detected::Jis1990Broken:
+    case Detected::EucBroken: case Detected::SjisBroken:
+      kind = CodeKind::kBroken;
+      break;
+    case Detected::Binary: kind = CodeKind::kBinary; break;
+    case Detected::None: break;
   }
+  return kind;
 }
 
 const char* code_short_name(int code) {

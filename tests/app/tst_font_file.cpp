@@ -14,7 +14,11 @@ namespace {
 
 std::string Short(std::string_view s) { return std::string(1, static_cast<char>(s.size())) + std::string(s); }
 std::string Entry(std::string_view name, std::string_view value) { return Short(name) + std::string(value); }
-std::string Ident(std::string_view name) { return "\x07" + Short(name); }
+std::string Ident(std::string_view name) {
+  std::string ident(1, '\x07');
+  ident += Short(name);
+  return ident;
+}
 
 const std::string kHead = "TPF0" + Short("TFontDialog") + Short("FontDialog1");
 
