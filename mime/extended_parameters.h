@@ -1,0 +1,36 @@
+// Parameter values in the extended form of RFC 2231: "name*=charset'language'percent-encoded" and the
+// numbered pieces "name*0*=...; name*1*=...; name*2=...", joined and decoded into one readable value.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mime {
+
+// One parameter given in the extended form, as found in a header text.
+struct ExtendedParameter {
+  std::string name;      // as the first piece writes it, without "*", a number or "*"
+  std::string charset;   // from the piece that opens the value; may be empty
+  std::string bytes;     // the pieces in number order, percent escapes undone
+  // Byte ranges [begin, end) of each piece ("name*1*=value") in the header, in text order; `opening`
+  // indexes the piece that holds the charset (piece 0, or the unnumbered one).
+  std::vector<std::pair<std::size_t, std::size_t>> pieces;
+  std::size_t opening = 0;
+};
+
+// Every extended parameter of a header text (parameters follow a ";"). A value whose numbered pieces
+// leave a gap ends at the gap; later pieces are left where they are.
+std::vector<ExtendedParameter> FindExtendedParameters(std::string_view header);
+
+// The header with each extended parameter rewritten as name="value", the value converted from its
+// charset to Shift_JIS, where its opening piece stood; the other pieces go with the separator before
+// them. A parameter in a charset that cannot be read here stays as it came. nullopt: nothing to do.
+std::optional<std::string> RewriteExtendedParameters(std::string_view header);
+
+// Bytes in a declared charset as Shift_JIS: UTF-8, ISO-2022-JP, EUC-JP, Shift_JIS (and its Windows
+// names), US-ASCII or none. nullopt for another charset or bytes that do not read in it.
+std::optional<std::string> ConvertNamedCharset(std::string_view charset, std::string_view bytes);
+
+}  // namespace mime
