@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QMenu>
 #include <QMimeData>
@@ -13,6 +16,7 @@
 #include <QSaveFile>
 #include <QTabWidget>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "about_text.h"
 #include "decoder/decoder.h"
@@ -142,8 +146,33 @@ void TFormPlumerd::Paste2Click() { ActivePane()->paste(); }
 void TFormPlumerd::SelectAll2Click() { ActivePane()->selectAll(); }
 
 void TFormPlumerd::Document1Click() {
-  // A failure shows nothing: the desktop reports it its own way, if at all.
-  QDesktopServices::openUrl(QUrl::fromLocalFile(document::DocumentPath()));
+  const QString path = document::DocumentPath();
+  if (!QFileInfo(path).isFile()) {
+    msgbox::Show(this, QMessageBox::Warning, tr("The guide %1 was not found.").arg(QDir::toNativeSeparators(path)));
+    return;
+  }
+  // Without a desktop that opens text files (no xdg-open), the guide is shown here.
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) ShowGuide(path);
+}
+
+void TFormPlumerd::ShowGuide(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    msgbox::Show(this, QMessageBox::Warning, tr("The guide %1 cannot be read: %2").arg(path, file.errorString()));
+    return;
+  }
+  auto* viewer = new QDialog(this);
+  viewer->setObjectName(QStringLiteral("DocumentViewer"));
+  viewer->setAttribute(Qt::WA_DeleteOnClose);
+  viewer->setWindowTitle(tr("Plumeread Document"));
+  auto* text = new QPlainTextEdit(viewer);
+  text->setReadOnly(true);
+  text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  text->setPlainText(QString::fromUtf8(file.readAll()));
+  auto* layout = new QVBoxLayout(viewer);
+  layout->addWidget(text);
+  viewer->resize(760, 560);
+  viewer->show();
 }
 
 void TFormPlumerd::About1Click() {

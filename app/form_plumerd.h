@@ -109,6 +109,7 @@ class TFormPlumerd : public QMainWindow {
   // The Source pane's first lines as Shift_JIS, joined by CR LF.
   std::string LeadingPaneLines(int count) const;
   std::string ActivePaneBytes() const;
+  void ShowGuide(const QString& path);
   bool ResultShownUnedited() const;
   void SetBusyCursor();
   void RestoreDefaultCursor();

@@ -1,6 +1,7 @@
 // The single-instance lock and the activation socket.
 #include "single_instance.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -37,7 +38,26 @@ SingleInstance::~SingleInstance() {
 
 QString SingleInstance::LockPath() const { return QDir(folder_).filePath(QStringLiteral("plumeread.lock")); }
 
-QString SingleInstance::SocketPath() const { return QDir(folder_).filePath(QStringLiteral("plumeread.socket")); }
+// On Linux the socket lives in the abstract namespace, under a short name made from the folder, so
+// the length of the folder's path never matters (a socket file's path is limited to 107 bytes).
+// Elsewhere it is a file in the folder.
+QString SingleInstance::SocketPath() const {
+#ifdef Q_OS_LINUX
+  const QByteArray folderHash =
+      QCryptographicHash::hash(QDir(folder_).absolutePath().toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
+  return QStringLiteral("plumeread-") + QString::fromLatin1(folderHash);
+#else
+  return QDir(folder_).filePath(QStringLiteral("plumeread.socket"));
+#endif
+}
+
+namespace {
+#ifdef Q_OS_LINUX
+constexpr bool kAbstractSocket = true;
+#else
+constexpr bool kAbstractSocket = false;
+#endif
+}  // namespace
 
 bool SingleInstance::TryBecomeFirst() {
   QDir().mkpath(folder_);
@@ -51,6 +71,7 @@ bool SingleInstance::TryBecomeFirst() {
 
 bool SingleInstance::AskRunningInstanceToActivate() const {
   QLocalSocket socket;
+  if (kAbstractSocket) socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
   socket.connectToServer(SocketPath());
   if (!socket.waitForConnected(kConnectWaitMs)) return false;
   socket.write(kActivateRequest);
@@ -62,8 +83,14 @@ bool SingleInstance::AskRunningInstanceToActivate() const {
 
 bool SingleInstance::Listen(std::function<void()> activate) {
   activate_ = std::move(activate);
-  QLocalServer::removeServer(SocketPath());  // a socket file left behind by a crashed run
-  server_.setSocketOptions(QLocalServer::UserAccessOption);
+  if (kAbstractSocket) {
+    // An abstract socket vanishes with its process, so a crashed run leaves nothing behind. It has
+    // no file permissions: the only request it takes is "activate", which raises the window.
+    server_.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+  } else {
+    QLocalServer::removeServer(SocketPath());  // a socket file left behind by a crashed run
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+  }
   return server_.listen(SocketPath());
 }
 

@@ -27,6 +27,7 @@ class WindowEdgesTest : public QObject {
   void configFolderChoice();
   void configFileWriteIsAtomicAndReportsFailure();
   void secondInstanceIsRefusedAndAsksTheFirst();
+  void singleInstanceWorksUnderALongPath();
   void lockOfAFinishedInstanceIsTakenOver();
 };
 
@@ -171,6 +172,26 @@ void WindowEdgesTest::secondInstanceIsRefusedAndAsksTheFirst() {
   QTRY_COMPARE(activations, 1);
   QVERIFY(second.AskRunningInstanceToActivate());
   QTRY_COMPARE(activations, 2);
+}
+
+void WindowEdgesTest::singleInstanceWorksUnderALongPath() {
+  // A socket file's path may not exceed 107 bytes; the instance must not depend on it.
+  QTemporaryDir dir;
+  const QString folder = dir.filePath(QString(60, QLatin1Char('a')) + QLatin1Char('/') + QString(60, QLatin1Char('b')));
+  QVERIFY(folder.toUtf8().size() > 120);
+  SingleInstance first(folder);
+  QVERIFY(first.TryBecomeFirst());
+  int activations = 0;
+  QVERIFY(first.Listen([&] { ++activations; }));
+  SingleInstance second(folder);
+  QVERIFY(!second.TryBecomeFirst());
+  QVERIFY(second.AskRunningInstanceToActivate());
+  QTRY_COMPARE(activations, 1);
+  // Another folder is another instance: it is neither refused nor heard by the first.
+  QTemporaryDir other;
+  SingleInstance elsewhere(other.path());
+  QVERIFY(elsewhere.TryBecomeFirst());
+  QVERIFY(!elsewhere.AskRunningInstanceToActivate());
 }
 
 void WindowEdgesTest::lockOfAFinishedInstanceIsTakenOver() {
