@@ -713,17 +713,30 @@ void FormPlumerdTest::boxOverAWindowLeftOfTheScreenStartsThereToo() {
 void FormPlumerdTest::documentOpensTheGuide() {
   form_ = Start();
   QVERIFY(form_);
+  // The guide is looked for beside the program first: this test's own name with ".txt".
+  const QString beside = QCoreApplication::applicationFilePath() + ".txt";
+  const bool installed = QFileInfo::exists(QStringLiteral("/usr/share/doc/plumeread/plumeread.txt")) ||
+                         QFileInfo::exists(QStringLiteral("/usr/local/share/doc/plumeread/plumeread.txt"));
+  QFile::remove(beside);
+  if (!installed) {
+    // Missing: a warning names the path, and nothing is opened.
+    SeenBox seen;
+    AnswerMessageBox(&seen, QMessageBox::Ok);
+    Action("Document1")->trigger();
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QVERIFY2(seen.text.contains(QStringLiteral(".txt")), qPrintable(seen.text));
+  }
+  QVERIFY(WriteAll(beside, "guide"));
+  form_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
   UrlRecorder recorder;
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
   Action("Document1")->trigger();
   QTest::keyClick(form_.get(), Qt::Key_F1);
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  QFile::remove(beside);
   QCOMPARE(recorder.opened.size(), 2);
-  const QString path = recorder.opened[0].toLocalFile();
-  QVERIFY2(path.endsWith(QStringLiteral(".txt")), qPrintable(path));
-  // Beside the program (this test's own name with ".txt") or the installed guide.
-  QVERIFY2(path == QCoreApplication::applicationFilePath() + ".txt" || path.endsWith("/doc/plumeread/plumeread.txt"),
-           qPrintable(path));
+  QCOMPARE(recorder.opened[0].toLocalFile(), beside);
 }
 
 // ---------------------------------------------------------------- settings and font files
