@@ -78,7 +78,11 @@ TFormPlumerd::TFormPlumerd(QString configFolder, QString commandLineFile, QWidge
   placer_ = std::make_unique<msgbox::MessageBoxPlacer>();
 }
 
-TFormPlumerd::~TFormPlumerd() = default;
+TFormPlumerd::~TFormPlumerd() {
+  // The file dialogs use the icon provider, a member that goes before the window's children do.
+  delete OpenDialog1;
+  delete SaveDialog1;
+}
 
 // ---------------------------------------------------------------- construction
 
@@ -225,7 +229,11 @@ void TFormPlumerd::createStatusLine() {
 }
 
 void TFormPlumerd::createDialogs() {
+  // The platform's own dialog is used where there is one; Qt's dialog judges files by name only.
+  iconProvider_ = std::make_unique<NameOnlyIconProvider>();
   OpenDialog1 = new QFileDialog(this, tr("Open File"));
+  OpenDialog1->setIconProvider(iconProvider_.get());
+  OpenDialog1->setOption(QFileDialog::DontUseCustomDirectoryIcons);
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
   OpenDialog1->setFileMode(QFileDialog::ExistingFile);
@@ -233,6 +241,8 @@ void TFormPlumerd::createDialogs() {
   OpenDialog1->setNameFilters(filefilters::NameFilters(QString::fromLatin1(filefilters::kOpenFilter)));
 
   SaveDialog1 = new QFileDialog(this, tr("Save File"));
+  SaveDialog1->setIconProvider(iconProvider_.get());
+  SaveDialog1->setOption(QFileDialog::DontUseCustomDirectoryIcons);
   SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
   SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
   SaveDialog1->setFileMode(QFileDialog::AnyFile);

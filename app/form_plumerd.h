@@ -10,6 +10,7 @@
 #include <string>
 
 #include "font_state.h"
+#include "name_only_icon_provider.h"
 
 class QAction;
 class QFileDialog;
@@ -154,6 +155,7 @@ class TFormPlumerd : public QMainWindow {
   QString loadedFilePath_;
   std::optional<std::string> loadedFileBytes_;
   std::unique_ptr<msgbox::MessageBoxPlacer> placer_;
+  std::unique_ptr<NameOnlyIconProvider> iconProvider_;  // outlives the dialogs that use it
   bool Busy() const { return decoding_ || loading_; }
  public:
   // Runs at every progress point of a decode (tests look inside a running decode through it).

@@ -3,11 +3,13 @@
 #include <QtTest>
 #include <QLocalServer>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include "about_text.h"
 #include "config_location.h"
 #include "document_location.h"
 #include "file_filters.h"
+#include "name_only_icon_provider.h"
 #include "pane_text.h"
 #include "single_instance.h"
 
@@ -19,6 +21,7 @@ class WindowEdgesTest : public QObject {
   void paneTextToBytes_data();
   void paneTextToBytes();
   void nameFilters();
+  void fileDialogIconsNeverReadAFile();
   void aboutText();
   void documentBesideProgram_data();
   void documentBesideProgram();
@@ -157,6 +160,27 @@ void WindowEdgesTest::configFileWriteIsAtomicAndReportsFailure() {
   QVERIFY(!appconfig::WriteConfigFile(dir.filePath("blocker"), "plumerd.ini", "two", &error));
   QVERIFY(!error.isEmpty());
   QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"plumerd.ini"});  // no temporary left behind
+}
+
+void WindowEdgesTest::fileDialogIconsNeverReadAFile() {
+  // A named pipe blocks whoever reads it until a writer comes: an icon or a type taken from the
+  // file's content would hang here.
+  QTemporaryDir dir;
+  const QString pipe = dir.filePath(QStringLiteral("mail.eml"));
+  QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  NameOnlyIconProvider provider;
+  const QFileInfo info(pipe);
+  QVERIFY(!provider.icon(info).isNull());
+  QVERIFY(!provider.type(info).isEmpty());
+  QVERIFY(!provider.icon(QFileInfo(dir.path())).isNull());
+  // A file without an extension is of unknown type, whatever its first bytes say.
+  const QString pdf = dir.filePath(QStringLiteral("no-extension"));
+  QFile file(pdf);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+  file.close();
+  QCOMPARE(provider.type(QFileInfo(pdf)),
+           QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream")).comment());
 }
 
 void WindowEdgesTest::secondInstanceIsRefusedAndAsksTheFirst() {
