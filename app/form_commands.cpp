@@ -186,10 +186,19 @@ void TFormPlumerd::Font1Click() {
     FontDialog1 = new QFontDialog(this);
     FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
   }
-  const QFont offered = fontconv::DialogFont(fontState_);
+  fontfile::FontState before = fontState_;
+  QFont offered = fontconv::DialogFont(fontState_);
+  if (systemDefaultFont_) {
+    // The dialog starts from the font the panes show, which becomes the state's face and height.
+    const QByteArray family = systemDefaultFont_->family().toUtf8();
+    before.name = decoder::Utf8ToShiftJis(std::string_view(family.constData(), static_cast<std::size_t>(family.size())));
+    before.height = -systemDefaultFont_->pixelSize();
+    offered = fontconv::DialogFont(before);
+  }
   FontDialog1->setCurrentFont(offered);
   if (FontDialog1->exec() != QDialog::Accepted) return;
-  fontState_ = fontconv::StateFromDialog(fontState_, offered, FontDialog1->selectedFont());
+  fontState_ = fontconv::StateFromDialog(before, offered, FontDialog1->selectedFont());
+  systemDefaultFont_.reset();
   ApplyPaneFont();
 }
 

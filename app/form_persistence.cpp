@@ -1,12 +1,15 @@
 // The window's side of the settings file and the font file: applying what they hold at start and
 // storing the window's state at close.
-#include <QPlainTextEdit>
 #include <QAction>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
 #include <cstdio>
 
 #include "config_location.h"
+#include "decoder/decoder.h"
 #include "font_stream.h"
 #include "form_plumerd.h"
+#include "system_font.h"
 #include "window_settings.h"
 
 void TFormPlumerd::readSettings() {
@@ -25,7 +28,14 @@ void TFormPlumerd::readSettings() {
 
 void TFormPlumerd::readFontFile() {
   const auto bytes = appconfig::ReadConfigFile(configFolder_, QString::fromLatin1(fontfile::kFontFileName));
-  if (!bytes) return;
+  if (!bytes) {
+    // No font file yet: when the stored face is not installed here, the panes start with the
+    // system's Japanese monospace font. The font file keeps the stored state until the user picks.
+    const std::string face = decoder::ShiftJisToUtf8(fontState_.name);
+    if (!QFontDatabase::hasFamily(QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size()))))
+      systemDefaultFont_ = systemfont::DefaultPaneFont(-fontState_.height);
+    return;
+  }
   // A damaged file is read as far as it goes; what was read before the damage is kept.
   fontfile::ReadFontStream(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), fontState_);
 }

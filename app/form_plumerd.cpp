@@ -296,7 +296,7 @@ void TFormPlumerd::SetWordWrap(bool on) {
 }
 
 void TFormPlumerd::ApplyPaneFont() {
-  const QFont font = fontconv::PaneFont(fontState_);
+  const QFont font = systemDefaultFont_ ? *systemDefaultFont_ : fontconv::PaneFont(fontState_);
   const std::optional<QColor> color = fontconv::PaneTextColor(fontState_);
   for (QPlainTextEdit* pane : Edits) {
     pane->setFont(font);

@@ -147,6 +147,8 @@ class TFormPlumerd : public QMainWindow {
   QString commandLineFile_;
   QString currentFileName_;
   fontfile::FontState fontState_;
+  // The panes' font while no font file was read and the stored face is not installed.
+  std::optional<QFont> systemDefaultFont_;
   // The bytes of the last result shown; Copy Result and Save As use them while the Result pane is
   // unedited, so that characters survive that a round trip through Unicode would change.
   std::optional<std::string> lastResult_;

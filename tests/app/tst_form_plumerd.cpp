@@ -28,6 +28,7 @@
 #include "form_plumerd.h"
 #include "message_box_placement.h"
 #include "pane_text.h"
+#include "system_font.h"
 
 namespace {
 
@@ -159,6 +160,7 @@ class FormPlumerdTest : public QObject {
   void offScreenPositionIsKept();
   void maximisedRectangleIsStored();
   void fontFileSetsThePanesFont();
+  void withoutAFontFileThePanesUseTheSystemsJapaneseMonospace();
   void damagedFontFileKeepsWhatWasRead();
   void fontDialogCarriesCharsetAndColour();
   void closeStillEndsWhenFilesCannotBeWritten();
@@ -270,12 +272,10 @@ void FormPlumerdTest::startsWithTheFormsControls() {
   QCOMPARE(Result()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
   QVERIFY(!Source()->tabChangesFocus());
 
-  // The panes took the dialog's font on the first paint: the Windows face first, 12 pixels high.
-  for (QPlainTextEdit* pane : {Source(), Result()}) {
-    QCOMPARE(pane->font().families().value(0), QString::fromUtf8("ＭＳ ゴシック"));
-    QVERIFY(pane->font().families().contains(QStringLiteral("IPAGothic")));
-    QCOMPARE(pane->font().pixelSize(), 12);
-  }
+  // The dialog's state keeps the Windows face, 12 pixels high; that face not being installed, the
+  // panes show the system's Japanese monospace font (see the test on the font without a file).
+  QCOMPARE(form_->FontDialogState().name, std::string(fontfile::kDefaultFace));
+  QCOMPARE(form_->FontDialogState().height, -12);
 }
 
 void FormPlumerdTest::menusHoldTheirItemsInOrder() {
@@ -805,6 +805,20 @@ void FormPlumerdTest::fontFileSetsThePanesFont() {
   }
   CloseWindow();
   QCOMPARE(ReadAll(ConfigPath("plumerd.fnt")), QByteArray::fromStdString(fontfile::WriteFontStream(state)));
+}
+
+void FormPlumerdTest::withoutAFontFileThePanesUseTheSystemsJapaneseMonospace() {
+  // The stored default face is a Windows font that is not installed here.
+  form_ = Start();
+  QVERIFY(form_);
+  const QString expected = systemfont::JapaneseMonospaceFamily();
+  for (QPlainTextEdit* pane : {Source(), Result()}) {
+    QCOMPARE(QFontInfo(pane->font()).family(), QFontInfo(QFont(expected)).family());
+    QVERIFY(pane->font().pixelSize() >= 12);
+  }
+  // The font file keeps the stored state: nothing was picked.
+  CloseWindow();
+  QCOMPARE(ReadAll(ConfigPath("plumerd.fnt")), QByteArray::fromStdString(fontfile::WriteFontStream(fontfile::FontState{})));
 }
 
 void FormPlumerdTest::damagedFontFileKeepsWhatWasRead() {
