@@ -5,7 +5,7 @@ JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 FILE  ?=
 SAMPLE := samples/sample.eml
 
-.PHONY: run test deps build asan-test clean
+.PHONY: run test deps build asan-test tsan-test clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -33,6 +33,13 @@ asan-test: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	@cd build/asan && ctest --output-on-failure -j $(JOBS)
+
+# ThreadSanitizer needs a build of its own; the first race it reports fails the test that ran into it.
+tsan-test: deps
+	@cmake --preset tsan >/dev/null
+	@cmake --build --preset tsan -j $(JOBS)
+	@cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 $${TSAN_OPTIONS:-}" \
+	  ctest --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf build

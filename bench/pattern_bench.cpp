@@ -44,9 +44,8 @@ BENCHMARK(BM_RegMatchNoMatchLongText)->Unit(benchmark::kMicrosecond);
 void BM_RegSubstGlobal(benchmark::State& state) {
   const std::string text = bench::SjisText(1 << 16);
   for (auto _ : state) {
-    const bool ok = pattern::RegSubst("s/\\r\\n/\\n/kg", text);
-    benchmark::DoNotOptimize(ok);
-    benchmark::DoNotOptimize(pattern::RegResult().data());
+    const auto result = pattern::RegSubst("s/\\r\\n/\\n/kg", text);
+    benchmark::DoNotOptimize(result);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }

@@ -30,7 +30,8 @@ constexpr ForeignLabel kForeignLabels[] = {
 // Some senders write ISO-2202-JP for ISO-2022-JP on quoted-printable words.
 bool DecodeMisspeltJisWords(std::string& text) {
   if (!text::ContainsNoCase(text, "?ISO-2202-JP?Q?")) return false;
-  if (pattern::RegSubst("s/=\\?ISO-2202-JP\\?Q\\?([^\\?]*)\\?=/$1/gi", text)) text = pattern::RegResult();
+  if (auto unwrapped = pattern::RegSubst("s/=\\?ISO-2202-JP\\?Q\\?([^\\?]*)\\?=/$1/gi", text))
+    text = std::move(*unwrapped);
   // The whole text is read as quoted-printable, then as ISO-2022-JP.
   text = codec::decode_quoted_printable_text(text);
   if (auto sjis = codec::convert_to_sjis(codec::kIso2022Jp, text)) text = std::move(*sjis);

@@ -1,12 +1,14 @@
 // UTF-7 / UTF-8 to Shift_JIS (Windows code page 932) and back, on ICU converters.
 //
 // The ASCII range is copied by hand in both directions: ICU's cp932 table swaps the control codes
-// 1A, 1C and 7F, and copying is quicker anyway. Only runs of other characters go through ICU.
+// 1A, 1C and 7F, and copying is quicker anyway. Only runs of other characters go through ICU, and of
+// those only the characters that cp932 reads back as themselves; the others take a best fit or geta.
 #include "text/unicode_conversion.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
+#include <unicode/uset.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
@@ -69,17 +71,70 @@ const char* BestFit(UChar32 c) {
   }
 }
 
-// From-Unicode callback of the cp932 converter: best fit, else geta; ignorable characters vanish.
-// Lone surrogates and characters outside the BMP arrive here too and become one geta each.
+// What a character without a cp932 form of its own becomes: its best fit, else geta (two bytes each),
+// or nothing (null) when it is ignorable. Lone surrogates and characters outside the BMP become one
+// geta each.
+const char* Substitute(UChar32 cp) {
+  if (IsDroppedCodePoint(cp)) return nullptr;
+  const char* bytes = BestFit(cp);
+  return bytes != nullptr ? bytes : kGeta;
+}
+
+// From-Unicode callback of the cp932 converter. The writer below hands ICU only characters that map,
+// so this is a safety net: it writes the same substitutes.
 void ToCp932Callback(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32 cp,
                      UConverterCallbackReason reason, UErrorCode* err) {
   if (reason > UCNV_IRREGULAR) return;  // reset, close, clone
   *err = U_ZERO_ERROR;
-  if (IsDroppedCodePoint(cp)) return;
-  const char* bytes = BestFit(cp);
-  if (bytes == nullptr) bytes = kGeta;
-  ucnv_cbFromUWriteBytes(args, bytes, 2, 0, err);
+  if (const char* bytes = Substitute(cp)) ucnv_cbFromUWriteBytes(args, bytes, 2, 0, err);
 }
+
+// The characters that ICU's cp932 table writes as bytes which read back as the same character. The
+// table also has one-way entries that it uses even with fallbacks off (U+F86F is written 87 82, which
+// reads back as U+2116); a character outside this set is never handed to ICU. cp932 has nothing beyond
+// the BMP, so the set is a bitmap of the BMP, taken once from ICU and then only read.
+class RoundTripSet {
+ public:
+  static const RoundTripSet& Get() {
+    static const RoundTripSet set;
+    return set;
+  }
+  bool ok() const { return ok_; }
+
+  bool Contains(UChar32 c) const {
+    return c >= 0 && c < 0x10000 && (bits_[static_cast<std::size_t>(c) >> 6] >> (c & 63) & 1) != 0;
+  }
+
+  // How many UTF-16 units at the start of [s, e) hold characters of the set (surrogates never do).
+  std::size_t Span(const UChar* s, const UChar* e) const {
+    const UChar* p = s;
+    while (p < e && Contains(*p) && !U16_IS_SURROGATE(*p)) ++p;
+    return static_cast<std::size_t>(p - s);
+  }
+
+ private:
+  RoundTripSet() : bits_(0x10000 / 64, 0) {
+    Converter cnv = Open("windows-31j");
+    if (!cnv) return;
+    USet* set = uset_openEmpty();
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_getUnicodeSet(cnv.get(), set, UCNV_ROUNDTRIP_SET, &err);
+    const int32_t ranges = U_SUCCESS(err) ? uset_getRangeCount(set) : 0;
+    for (int32_t i = 0; i < ranges; ++i) {
+      UChar32 first = 0;
+      UChar32 last = -1;
+      err = U_ZERO_ERROR;
+      uset_getItem(set, i, &first, &last, nullptr, 0, &err);
+      for (UChar32 c = first; U_SUCCESS(err) && c <= last && c < 0x10000; ++c)
+        bits_[static_cast<std::size_t>(c) >> 6] |= std::uint64_t{1} << (c & 63);
+    }
+    uset_close(set);
+    ok_ = ranges > 0;
+  }
+
+  std::vector<std::uint64_t> bits_;
+  bool ok_ = false;
+};
 
 // To-Unicode callback for reading cp932 for display: every undecodable sequence is one U+FFFD.
 void ReplacementCharCallback(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
@@ -152,58 +207,80 @@ void LenientUtf7Callback(const void* context, UConverterToUnicodeArgs* args, con
   ucnv_cbToUWriteUChars(args, &c, 1, 0, err);
 }
 
-// Appends UTF-16 text to a cp932 byte string: ASCII by copy, other runs through ICU.
+// Appends UTF-16 text to a cp932 byte string: ASCII by copy, runs of characters that round-trip
+// through ICU, and every other character as its substitute.
 class Cp932Writer {
  public:
-  explicit Cp932Writer(std::string& out) : out_(out), cnv_(Open("windows-31j")) {
+  explicit Cp932Writer(std::string& out)
+      : out_(out), cnv_(Open("windows-31j")), round_trip_(RoundTripSet::Get()) {
     if (!cnv_) return;
     UErrorCode err = U_ZERO_ERROR;
     ucnv_setFromUCallBack(cnv_.get(), ToCp932Callback, nullptr, nullptr, nullptr, &err);
     if (U_FAILURE(err)) cnv_.reset();
   }
 
-  bool ok() const { return static_cast<bool>(cnv_); }
+  bool ok() const { return cnv_ && round_trip_.ok(); }
 
-  // `last` says that no more text follows; otherwise a run may continue in the next call.
+  // `last` says that no more text follows; otherwise a surrogate pair may continue in the next call.
   bool Write(const UChar* s, const UChar* e, bool last) {
+    if (pending_lead_ != 0 && (s < e || last)) {
+      UChar32 cp = pending_lead_;
+      pending_lead_ = 0;
+      if (s < e && U16_IS_TRAIL(*s)) cp = U16_GET_SUPPLEMENTARY(cp, *s++);
+      WriteSubstitute(cp);
+    }
     while (s < e) {
       if (*s < 0x80) {
-        if (open_ && !Encode(s, s, true)) return false;  // ends a run left open by the last call
         const UChar* a = s;
         while (a < e && *a < 0x80) ++a;
         const std::size_t base = out_.size();
         out_.resize(base + static_cast<std::size_t>(a - s));
         for (std::size_t i = 0; s < a; ++s, ++i) out_[base + i] = static_cast<char>(*s);
-      } else {
-        const UChar* a = s;
-        while (a < e && *a >= 0x80) ++a;
-        const bool flush = a < e || last;
-        if (!Encode(s, a, flush)) return false;
-        s = a;
+        continue;
       }
+      const UChar* a = s;
+      while (a < e && *a >= 0x80) ++a;
+      const UChar* mapped = s + round_trip_.Span(s, a);
+      if (mapped > s) {
+        if (!Encode(s, mapped)) return false;
+        s = mapped;
+        continue;
+      }
+      UChar32 cp = *s++;
+      if (U16_IS_LEAD(cp)) {
+        if (s == e && !last) {
+          pending_lead_ = static_cast<UChar>(cp);  // its trail may start the next call
+          break;
+        }
+        if (s < e && U16_IS_TRAIL(*s)) cp = U16_GET_SUPPLEMENTARY(cp, *s++);
+      }
+      WriteSubstitute(cp);
     }
-    return !(last && open_) || Encode(e, e, true);
+    return true;
   }
 
  private:
-  bool Encode(const UChar* s, const UChar* e, bool flush) {
+  void WriteSubstitute(UChar32 cp) {
+    if (const char* bytes = Substitute(cp)) out_.append(bytes, 2);
+  }
+
+  // Characters that all round-trip, so ICU keeps no state between calls.
+  bool Encode(const UChar* s, const UChar* e) {
     char buf[2 * kChunk];
     for (;;) {
       char* t = buf;
       UErrorCode err = U_ZERO_ERROR;
-      ucnv_fromUnicode(cnv_.get(), &t, buf + sizeof buf, &s, e, nullptr, flush, &err);
+      ucnv_fromUnicode(cnv_.get(), &t, buf + sizeof buf, &s, e, nullptr, true, &err);
       out_.append(buf, static_cast<std::size_t>(t - buf));
       if (err == U_BUFFER_OVERFLOW_ERROR) continue;
-      if (U_FAILURE(err)) return false;
-      break;
+      return U_SUCCESS(err);
     }
-    open_ = !flush;
-    return true;
   }
 
   std::string& out_;
   Converter cnv_;
-  bool open_ = false;  // a run was handed over without flushing (a surrogate pair may be split)
+  const RoundTripSet& round_trip_;
+  UChar pending_lead_ = 0;  // a lead surrogate that ended the last call
 };
 
 // Reads `src` with the converter `in` and writes it as cp932. False when `in` reports an error.
@@ -225,9 +302,10 @@ bool Transcode(UConverter* in, std::string_view src, std::string& out) {
 }
 
 // What the cp932 writer makes of each BMP character from U+0080 on: 0 when it drops the character,
-// one byte below 0x100, otherwise lead << 8 | trail. Built once, by handing ICU the characters a block
-// at a time (a block whose every character gave two bytes is read off pairwise; any other block is
-// converted character by character). Surrogates stay 0: strict UTF-8 never yields them.
+// one byte below 0x100, otherwise lead << 8 | trail. Built once: characters that round-trip are handed
+// to ICU a block at a time (a block whose every character gave two bytes is read off pairwise; any
+// other block is converted character by character), the others take their substitutes. Surrogates
+// stay 0: strict UTF-8 never yields them.
 class Cp932Table {
  public:
   static const Cp932Table& Get() {
@@ -239,8 +317,9 @@ class Cp932Table {
 
  private:
   Cp932Table() : codes_(0x10000, 0) {
+    const RoundTripSet& round_trip = RoundTripSet::Get();
     Converter cnv = Open("windows-31j");
-    if (!cnv) return;
+    if (!cnv || !round_trip.ok()) return;
     UErrorCode err = U_ZERO_ERROR;
     ucnv_setFromUCallBack(cnv.get(), ToCp932Callback, nullptr, nullptr, nullptr, &err);
     if (U_FAILURE(err)) return;
@@ -249,8 +328,15 @@ class Cp932Table {
     char bytes[2 * kBlock + 8];
     for (UChar32 block = 0x80; block < 0x10000; block += kBlock) {
       int n = 0;
-      for (UChar32 c = block; c < block + kBlock && c < 0x10000; ++c)
-        if (c >= 0x80 && !U_IS_SURROGATE(c)) units[n++] = static_cast<UChar>(c);
+      for (UChar32 c = block; c < block + kBlock && c < 0x10000; ++c) {
+        if (c < 0x80 || U_IS_SURROGATE(c)) continue;
+        if (round_trip.Contains(c)) {
+          units[n++] = static_cast<UChar>(c);
+        } else if (const char* substitute = Substitute(c)) {
+          codes_[static_cast<std::size_t>(c)] = static_cast<std::uint16_t>(
+              static_cast<unsigned char>(substitute[0]) << 8 | static_cast<unsigned char>(substitute[1]));
+        }
+      }
       if (n == 0) continue;
       err = U_ZERO_ERROR;
       const int32_t length = ucnv_fromUChars(cnv.get(), bytes, sizeof bytes, units, n, &err);
@@ -378,12 +464,22 @@ bool AppendCp932AsUtf8(UConverter* in, std::string_view run, std::string& out) {
   }
 }
 
+// A converted text ends at its first U+0000, as a zero-terminated result does. No double-byte cp932
+// character holds a zero byte, so the first zero byte is that character.
+void EndAtFirstNul(std::string& cp932) {
+  if (const std::size_t nul = cp932.find('\0'); nul != std::string::npos) cp932.resize(nul);
+}
+
 }  // namespace
 
 std::optional<std::string> Utf8ToCp932(std::string_view utf8) { return Utf8ToCp932Impl(utf8, false); }
 
 std::optional<std::string> Utf7ToCp932(std::string_view utf7) {
-  if (IsAscii(utf7) && utf7.find('+') == std::string_view::npos) return std::string(utf7);
+  if (IsAscii(utf7) && utf7.find('+') == std::string_view::npos) {
+    std::string out(utf7);
+    EndAtFirstNul(out);
+    return out;
+  }
   Converter in = Open("UTF-7");
   if (!in) return std::nullopt;
   Utf7Context context{utf7.data(), Utf7Modes(utf7)};
@@ -398,6 +494,7 @@ std::optional<std::string> Utf7ToCp932(std::string_view utf7) {
   out.reserve(utf7.size() + 1);
   if (!Transcode(in.get(), utf7, out)) return std::nullopt;
   if (stray_plus_at_end) out += '+';
+  EndAtFirstNul(out);
   return out;
 }
 

@@ -10,11 +10,13 @@ namespace unicode {
 // The conversion component: mode 1 reads UTF-7 (RFC 2152, "~", "\" and a stray "+" stand for
 // themselves), mode 3 reads UTF-8. Target 4 is Shift_JIS (cp932). Writes at most `capacity` bytes
 // including a terminating zero; returns nonzero on success, 0 on malformed input, another mode or
-// target, or output that would not fit. Characters without a cp932 form take the usual best fit or
-// the geta mark 81 AC; default-ignorable code points are dropped.
+// target, or output that would not fit. Only cp932 codes that read back as the same character are
+// written; characters without one take the usual best fit (U+00A2, U+00A3, U+00A6, U+00AC, U+2014,
+// U+2016, U+2212, U+301C) or the geta mark 81 AC, and default-ignorable code points are dropped.
 int jconv(int mode, const char* source, std::size_t length, int target, char* out, std::size_t capacity);
 
-// Same, without a size limit.
+// Same, without a size limit. UTF-7 text ends at the first U+0000 it decodes to, as a zero-terminated
+// result does; UTF-8 keeps its NUL bytes (its callers cut the input at the first one).
 std::optional<std::string> Utf8ToCp932(std::string_view utf8);
 std::optional<std::string> Utf7ToCp932(std::string_view utf7);
 

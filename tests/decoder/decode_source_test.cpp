@@ -97,6 +97,14 @@ TEST(DecodeSourceTest, ASingleHeaderLineIsClosedByThePastePath) {
   EXPECT_EQ(result.text, "Subject: hi\r\n\r\n");
 }
 
+// A lead byte with no second byte is a character of its own, so "X-B: " followed by it is a header
+// line with a value and is not joined to the line before.
+TEST(DecodeSourceTest, PastedHeaderWhoseValueIsALoneLeadByteStaysALine) {
+  const auto result = decoder::DecodeSource("From: a\r\nX-B: \x90\r\n\r\nbody", std::nullopt, {});
+  ASSERT_EQ(result.status, decoder::DecodeStatus::Decoded);
+  EXPECT_EQ(result.text, "From: a\r\nX-B: \x90\r\n\r\nbody");
+}
+
 TEST(DecodeSourceTest, AtCorrectionOnlyAppliesToPastedText) {
   const std::string mail = "From: a\x81\x97" "b\r\n\r\nmail \x81\x97 here\r\n";
   decoder::DecodeOptions on;

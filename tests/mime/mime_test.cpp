@@ -104,6 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"LowerCaseUtf8B", "Subject: =?utf-8?b?5pel?=", true, "Subject: \x93\xfa"},
         HeaderCase{"Utf8QThreeEscapes", "Subject: =?UTF-8?Q?=E6=97=A5?=", true, "Subject: \x93\xfa"},
         HeaderCase{"Utf7Legacy", "Subject: =?unicode-1-1-utf-7?Q?+ZeU-?=", true, "Subject: \x93\xfa"},
+        // A UTF-7 word that decodes to U+0000 ends the converted text there.
+        HeaderCase{"Utf7NulEndsTheText", "Subject: =?utf-7?Q?A+AAA-B?= tail", true, "Subject: A"},
         HeaderCase{"EucB", "Subject: =?EUC-JP?B?xvzL3Ljs?=", true, "Subject: \x93\xfa\x96\x7b\x8c\xea"},
         HeaderCase{"ShiftJisDashB", "Subject: =?SHIFT-JIS?B?k/qWe4zq?=", true, "Subject: \x93\xfa\x96\x7b\x8c\xea"},
         HeaderCase{"UnknownLabelStays", "Subject: =?GB2312?B?xOO6ww==?=", true, "Subject: =?GB2312?B?xOO6ww==?="},
@@ -137,6 +139,13 @@ TEST(CharsetConversionTest, ConvertsByTheDeclaredCharset) {
   EXPECT_FALSE(mime::ConvertTextCharset(badUtf8, mime::kCharsetUtf8));
   EXPECT_EQ(badUtf8, "\xff\xfe");
   EXPECT_FALSE(mime::ConvertUnicodeText("abc", mime::kCharsetIso2022Jp).has_value());
+  // UTF-7 that decodes to U+0000 ends there; a UTF-8 text is cut at its first NUL byte before it is read.
+  std::string utf7Nul = "A+AAA-B\r\nmore\r\n";
+  EXPECT_TRUE(mime::ConvertTextCharset(utf7Nul, mime::kCharsetUtf7));
+  EXPECT_EQ(utf7Nul, "A");
+  std::string utf8Nul = std::string("A\0\xff", 3);
+  EXPECT_TRUE(mime::ConvertTextCharset(utf8Nul, mime::kCharsetUtf8));
+  EXPECT_EQ(utf8Nul, "A");
   // Half-width katakana double in size; a long run of them still converts.
   std::string eucKana;
   for (int i = 0; i < 10000; ++i) eucKana += "\x8e\xb1";

@@ -1,10 +1,13 @@
-// Tests of Perl-style matching and substitution: the flags, Shift_JIS mode, the substitution loop
-// and the result text.
+// Tests of Perl-style matching and substitution: the flags, Shift_JIS mode, the substitution loop,
+// the result text, and calls from several threads at once.
 #include "text/pattern.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -16,7 +19,7 @@ const std::string kKenmei = "\x8C\x8F\x96\xBC";  // 件名
 
 // The text after a substitution, or "(none)" when none was made.
 std::string Subst(const std::string& command, const std::string& target) {
-  return pattern::RegSubst(command, target) ? pattern::RegResult() : "(none)";
+  return pattern::RegSubst(command, target).value_or("(none)");
 }
 
 TEST(PatternInitialiseTest, Succeeds) {
@@ -94,14 +97,14 @@ TEST(RegSubstTest, MisspeltIso2022Label) {
   EXPECT_EQ(Subst(command, ""), "(none)");
 }
 
-TEST(RegSubstTest, ResultIsEmptiedByEveryCall) {
-  ASSERT_TRUE(pattern::RegSubst("s/a/b/", "a"));
-  EXPECT_EQ(pattern::RegResult(), "b");
-  EXPECT_FALSE(pattern::RegSubst("s/z/b/", "a"));
-  EXPECT_EQ(pattern::RegResult(), "");
-  ASSERT_TRUE(pattern::RegSubst("s/a/b/", "a"));
-  EXPECT_FALSE(pattern::RegSubst("s/(/b/", "a"));
-  EXPECT_EQ(pattern::RegResult(), "");
+TEST(RegSubstTest, ResultBelongsToTheCall) {
+  const auto first = pattern::RegSubst("s/a/b/", "a");
+  ASSERT_TRUE(first.has_value());
+  EXPECT_FALSE(pattern::RegSubst("s/z/b/", "a").has_value());
+  EXPECT_FALSE(pattern::RegSubst("s/(/b/", "a").has_value());
+  EXPECT_EQ(pattern::RegSubst("s/a/c/", "aa").value_or("(none)"), "ca");
+  EXPECT_EQ(*first, "b");  // later calls leave an earlier result alone
+  EXPECT_EQ(pattern::RegSubst("s/a//", "a").value_or("(none)"), "");  // an empty result is still one
 }
 
 TEST(RegSubstTest, LoneLeadByteAtTheEndStaysInsideTheText) {
@@ -111,6 +114,26 @@ TEST(RegSubstTest, LoneLeadByteAtTheEndStaysInsideTheText) {
   EXPECT_EQ(Subst("s/[^a]/-/gk", "a\x82"), "a-");
   EXPECT_EQ(Subst("s/\\W/-/gk", "\x82"), "-");
 }
+
+// A lead byte that ends the target without its second byte is one character under k: "." and classes
+// take it, "$" matches after it, and every offset stays inside the text.
+INSTANTIATE_TEST_SUITE_P(
+    LoneLeadByteAtTheEnd, SubstTest,
+    ::testing::Values(
+        SubstCase{"DotTakesIt", "s/./x/gk", "a\x90", "xx"},
+        SubstCase{"DotTakesItAlone", "s/./x/gk", "\x90", "x"},
+        SubstCase{"AfterAKanji", "s/./x/gk", kHyo + "\x90", "xx"},
+        SubstCase{"OddRunOfLeadBytes", "s/./x/gk", "\x88\x88\x9F", "xx"},
+        SubstCase{"EvenRunIsWholeKanji", "s/./x/gk", "\x88\x88\x9F\x9F", "xx"},
+        SubstCase{"GroupEndsAtTheText", "s/(.)$/[$1]/k", "a\x90", "a[\x90]"},
+        SubstCase{"DollarAfterIt", "s/$/;/k", "a\x90", "a\x90;"},
+        SubstCase{"DollarAfterItMultiLine", "s/$/;/gkm", "a\r\nb\x90", "a\r;\nb\x90;"},
+        SubstCase{"EmptyMatchesStepOverIt", "s/x*/-/gk", "a\x90", "-a-\x90-"},
+        SubstCase{"AddedByteIsNeverMatched", "s/\\x7F/X/gk", "a\x90", "(none)"},
+        SubstCase{"NoKanjiStartsWithIt", "s/\x90\x40/X/gk", "a\x90", "(none)"},
+        SubstCase{"LeadBeforeLineEndIsNotAlone", "s/x$/X/km", "x\x82\n", "(none)"},
+        SubstCase{"ByteModeUnchanged", "s/./x/g", "a\x90", "xx"}),
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Matching
@@ -164,6 +187,10 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Targets, MatchTest,
     ::testing::Values(MatchCase{"EmptyTarget", "/^From:/kmi", "", false},
+                      // A pasted header line whose value is a lone lead byte is a header line.
+                      MatchCase{"HeaderValueIsALoneLeadByte", "/^[\\w\\-]+: .+/kmi", "X-B: \x90", true},
+                      MatchCase{"HeaderValueIsALoneLeadByteNoK", "/^[\\w\\-]+: .+/mi", "X-B: \x90", true},
+                      MatchCase{"LoneLeadByteIsNoAsciiByte", "/: \\x7F/k", "X-B: \x90", false},
                       MatchCase{"EmptyTargetHeaderShape", "/^[\\w\\-]+: .+/kmi", "", false},
                       MatchCase{"EndsAtFirstNul", "/b/", "a\0b"s, false},
                       MatchCase{"EscapedSlash", "/a\\/b/", "xa/b", true}),
@@ -185,6 +212,47 @@ TEST(RegMatchTest, SameExpressionWithOtherFlagsIsAnotherPattern) {
   EXPECT_TRUE(pattern::RegMatch("/abc/i", "ABC"));
   EXPECT_FALSE(pattern::RegMatch("/abc/", "ABC"));  // from the cache, still case-sensitive
   EXPECT_FALSE(pattern::RegSubst("/abc/", "abc"));  // a pattern is not a substitution
+  EXPECT_TRUE(pattern::RegSubst("s/abc/x/", "abc"));
+  EXPECT_FALSE(pattern::RegMatch("s/abc/x/", "abc"));  // nor the other way round
+}
+
+// ---------------------------------------------------------------------------------------------
+// Threads
+
+// Several threads match and substitute at once, with the commands every decode uses and with enough
+// commands of their own to make the cache empty itself while the others search.
+TEST(PatternThreadsTest, CallsAtOnceGiveTheirOwnResults) {
+  constexpr int kThreads = 8;
+  constexpr int kOwnCommands = 150;  // 8 x 150 commands outgrow the cache several times
+  constexpr int kRounds = 3;
+  std::atomic<int> wrong{0};
+  std::atomic<int> ready{0};
+  auto work = [&](int id) {
+    ++ready;
+    while (ready.load() < kThreads) std::this_thread::yield();
+    const std::string misspelt = "Subject: =?ISO-2202-JP?Q?=1B$B$3$s=1B(B?= x =?iso-2202-jp?q?abc?=\r\n";
+    for (int round = 0; round < kRounds; ++round) {
+      for (int n = 0; n < kOwnCommands; ++n) {
+        std::string token = "t";  // built by appending: g++ 12 warns wrongly on "t" + std::to_string()
+        token.append(std::to_string(id)).append("n").append(std::to_string(n));
+        const std::string target = "a " + token + " b " + token + kHyo;
+        if (pattern::RegSubst("s/" + token + "/<$&>/g", target) != "a <" + token + "> b <" + token + ">" + kHyo)
+          ++wrong;
+        if (!pattern::RegMatch("/^a " + token + " /k", target) || pattern::RegMatch("/^" + token + "/k", target))
+          ++wrong;
+        if (pattern::RegSubst("s/=\\?ISO-2202-JP\\?Q\\?([^\\?]*)\\?=/$1/gi", misspelt) !=
+            "Subject: =1B$B$3$s=1B(B x abc\r\n")
+          ++wrong;
+        if (!pattern::RegMatch("/^[\\w\\-]+: .+/kmi", "X-B: \x90") ||
+            pattern::RegMatch("/^[\\w\\-]+: ?$/kmi", "Subject: \r\n"))
+          ++wrong;
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int id = 0; id < kThreads; ++id) threads.emplace_back(work, id);
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace

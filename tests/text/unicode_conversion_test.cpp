@@ -7,6 +7,7 @@
 #include <unicode/utf16.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,6 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{"EmDashBestFit", "\xE2\x80\x94", "\x81\x5C"},
         ConvertCase{"BrokenBarBestFit", "\xC2\xA6", "\xFA\x55"},
         ConvertCase{"YenIsGeta", "\xC2\xA5", kGeta},
+        // ICU's table writes U+F86F as 87 82, which reads back as U+2116: a one-way code, not used.
+        ConvertCase{"OneWayCodeIsGeta", "\xEF\xA1\xAF", kGeta},
+        ConvertCase{"NumeroSignKeepsItsCode", "\xE2\x84\x96", "\x87\x82"},
+        ConvertCase{"C1ControlIsGeta", "\xC2\x80", kGeta},
+        ConvertCase{"PrivateUseForSingleBytesIsGeta", "\xEF\xA3\xB0\xEF\xA3\xB3", kGeta + kGeta},
         ConvertCase{"HangulIsGeta", "\xEA\xB0\x80", kGeta},
         ConvertCase{"EmojiIsOneGeta", "a\xF0\x9F\x98\x80" "b", "a" + kGeta + "b"},
         ConvertCase{"EmojiWithVariationSelector", "\xE2\x9D\xA4\xEF\xB8\x8F", kGeta},
@@ -208,6 +214,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ConvertCase{"CentBestFit", "+AKI-", "\x81\x91"},
                       ConvertCase{"LoneSurrogateIsGeta", "+2D0-", kGeta},
                       ConvertCase{"BomDropped", "+/v8-a", "a"},
+                      ConvertCase{"OneWayCodeIsGeta", "++G8-", kGeta},
+                      // U+0000 ends the text, as it ends a zero-terminated result.
+                      ConvertCase{"NulEndsTheText", "A+AAA-B", "A"},
+                      ConvertCase{"NulAfterKanjiInOneRun", "+ZeUAAA-B", "\x93\xFA"},
+                      ConvertCase{"NulAtTheStart", "+AAA-B", ""},
+                      ConvertCase{"NulByteInPlainText", "A\0B"s, "A"},
                       ConvertCase{"Empty", "", ""}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
@@ -251,6 +263,12 @@ TEST(JconvTest, ModesAndTarget) {
   EXPECT_EQ(unicode::jconv(3, "abc", 3, 1, out, sizeof out), 0);
   EXPECT_EQ(unicode::jconv(3, "a\xFF", 2, 4, out, sizeof out), 0);
   EXPECT_EQ(unicode::jconv(1, "+ZeV-", 5, 4, out, sizeof out), 0);
+}
+
+TEST(JconvTest, Utf7NulEndsTheResult) {
+  char out[16];
+  ASSERT_NE(unicode::jconv(1, "A+AAA-B", 7, 4, out, sizeof out), 0);
+  EXPECT_EQ(std::string(out), "A");
 }
 
 TEST(JconvTest, TakesTheGivenLengthOnly) {
@@ -318,6 +336,14 @@ TEST(Utf8ToCp932LenientTest, GetaForWhatCannotBeRead) {
 
 namespace {
 
+// The UTF-8 form of a BMP character.
+std::string Utf8Of(char32_t c) {
+  if (c < 0x80) return std::string(1, static_cast<char>(c));
+  if (c < 0x800) return {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+  return {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+          static_cast<char>(0x80 | (c & 0x3F))};
+}
+
 // Long strict UTF-8 is read by a table built from ICU's cp932 writer; short text and the lenient path
 // read UTF-8 with ICU itself. On well-formed text they must give the same bytes, for every character.
 TEST(Utf8TableTest, AgreesWithIcuOnEveryCharacter) {
@@ -345,6 +371,66 @@ TEST(Utf8TableTest, AgreesWithIcuOnEveryCharacter) {
   EXPECT_FALSE(unicode::Utf8ToCp932(all + "\xED\xA0\x80").has_value());
   EXPECT_FALSE(unicode::Utf8ToCp932(all + "\xC0\xAF").has_value());
   EXPECT_FALSE(unicode::Utf8ToCp932(all + "\xE6\x97").has_value());
+}
+
+// Every BMP character is written as a code that reads back as itself, as its best fit, as geta, or
+// (default-ignorables) not at all; no one-way code of ICU's table is written. Both the short-text
+// path (ICU) and the long-text path (the table) are walked, and read back by ICU's own decoder.
+TEST(Cp932RoundTripTest, EveryWrittenCodeReadsBackAsTheSameCharacter) {
+  const std::map<char32_t, std::string> best_fit = {
+      {0x00A2, "\x81\x91"}, {0x00A3, "\x81\x92"}, {0x00AC, "\x81\xCA"}, {0x301C, "\x81\x60"},
+      {0x2016, "\x81\x61"}, {0x2212, "\x81\x7C"}, {0x2014, "\x81\x5C"}, {0x00A6, "\xFA\x55"}};
+  UErrorCode err = U_ZERO_ERROR;
+  UConverter* reader = ucnv_open("windows-31j", &err);
+  ASSERT_TRUE(U_SUCCESS(err));
+  ucnv_setToUCallBack(reader, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+  auto reads_back_as = [reader](const std::string& bytes, char32_t c) {
+    UChar units[4];
+    UErrorCode e = U_ZERO_ERROR;
+    const int32_t n = ucnv_toUChars(reader, units, 4, bytes.data(), static_cast<int32_t>(bytes.size()), &e);
+    return U_SUCCESS(e) && n == 1 && units[0] == c;
+  };
+
+  std::vector<char32_t> code_points;
+  std::string all;  // every character on a line of its own, long enough for the table
+  for (char32_t c = 0x80; c < 0x10000; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    code_points.push_back(c);
+    all += Utf8Of(c) + '\n';
+  }
+  std::vector<std::string> short_path;
+  for (char32_t c : code_points) {
+    const auto one = unicode::Utf8ToCp932(Utf8Of(c));
+    ASSERT_TRUE(one.has_value()) << std::hex << static_cast<unsigned>(c);
+    short_path.push_back(*one);
+  }
+  const auto long_text = unicode::Utf8ToCp932(all);
+  ASSERT_TRUE(long_text.has_value());
+  std::vector<std::string> long_path;
+  for (std::size_t start = 0, end; (end = long_text->find('\n', start)) != std::string::npos; start = end + 1)
+    long_path.push_back(long_text->substr(start, end - start));
+  ASSERT_EQ(long_path.size(), code_points.size());
+
+  std::size_t round_trips = 0;
+  for (const auto* path : {&short_path, &long_path}) {
+    round_trips = 0;
+    for (std::size_t i = 0; i < code_points.size(); ++i) {
+      const char32_t c = code_points[i];
+      const std::string& out = (*path)[i];
+      const auto fit = best_fit.find(c);
+      if (fit != best_fit.end()) {
+        EXPECT_EQ(out, fit->second) << std::hex << static_cast<unsigned>(c);
+      } else if (out.empty() || out == kGeta) {
+        continue;  // dropped or without a form
+      } else {
+        EXPECT_TRUE(reads_back_as(out, c)) << std::hex << static_cast<unsigned>(c);
+        ++round_trips;
+      }
+    }
+    // cp932 has codes for about 9,300 BMP characters beyond ASCII; a broken writer gives far fewer.
+    EXPECT_GT(round_trips, 9000u);
+  }
+  ucnv_close(reader);
 }
 
 }  // namespace
