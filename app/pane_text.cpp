@@ -37,4 +37,20 @@ std::string LinesWithCrLf(const QString& paneText) {
   return bytes;
 }
 
+std::string LeadingLines(std::string_view cp932, int count) {
+  // A trail byte is never CR or LF, so lines can be cut byte by byte: before the line break that ends
+  // the last line taken.
+  std::size_t cut = 0;
+  for (int line = 1; line <= count; ++line) {
+    const std::size_t lineBreak = cp932.find_first_of("\r\n", cut);
+    if (lineBreak == std::string_view::npos) return ToBytes(FromBytes(cp932));
+    if (line == count) {
+      cut = lineBreak;
+      break;
+    }
+    cut = lineBreak + (cp932.compare(lineBreak, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return ToBytes(FromBytes(cp932.substr(0, cut)));
+}
+
 }  // namespace panetext

@@ -18,6 +18,8 @@ class WindowEdgesTest : public QObject {
   void paneTextFromBytes();
   void paneTextToBytes_data();
   void paneTextToBytes();
+  void leadingLines_data();
+  void leadingLines();
   void nameFilters();
   void aboutText();
   void documentBesideProgram_data();
@@ -66,6 +68,31 @@ void WindowEdgesTest::paneTextToBytes() {
   QFETCH(QByteArray, lines);
   QCOMPARE(QByteArray::fromStdString(panetext::ToBytes(text)), whole);
   QCOMPARE(QByteArray::fromStdString(panetext::LinesWithCrLf(text)), lines);
+}
+
+void WindowEdgesTest::leadingLines_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<int>("count");
+  QTest::addColumn<QByteArray>("lines");
+  QTest::newRow("two of three") << QByteArray("a\r\nb\r\nc") << 2 << QByteArray("a\r\nb");
+  QTest::newRow("lone CR and LF") << QByteArray("a\rb\nc") << 2 << QByteArray("a\r\nb");
+  QTest::newRow("fewer lines than asked") << QByteArray("only") << 2 << QByteArray("only");
+  QTest::newRow("a break ends the text: an empty last line") << QByteArray("a\r\n") << 2 << QByteArray("a\r\n");
+  QTest::newRow("empty lines") << QByteArray("\r\n\r\nx") << 2 << QByteArray("\r\n");
+  QTest::newRow("one line") << QByteArray("a\nb") << 1 << QByteArray("a");
+  QTest::newRow("trail byte 5C stays") << QByteArray("\x95\x5C: x\r\nb") << 2 << QByteArray("\x95\x5C: x\r\nb");
+  // What the pane gives back for a byte without a Unicode form is the geta mark.
+  QTest::newRow("invalid byte as the pane shows it") << QByteArray("\x80: x\r\ny") << 1 << QByteArray("\x81\xAC: x");
+}
+
+void WindowEdgesTest::leadingLines() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(int, count);
+  QFETCH(QByteArray, lines);
+  QCOMPARE(QByteArray::fromStdString(panetext::LeadingLines(bytes.toStdString(), count)), lines);
+  // The same as the pane's first lines once the pane holds the text.
+  const QStringList paneLines = panetext::FromBytes(bytes.toStdString()).split(QLatin1Char('\n')).mid(0, count);
+  QCOMPARE(QByteArray::fromStdString(panetext::ToBytes(paneLines.join(QLatin1Char('\n')))), lines);
 }
 
 void WindowEdgesTest::nameFilters() {
