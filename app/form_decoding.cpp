@@ -116,10 +116,10 @@ void TFormPlumerd::FinishDecode() {
       }
       break;
   }
-  if (!loading_) {
-    PageControl1->setEnabled(true);
-    RestoreDefaultCursor();
-  }
+  // The tabs come back with the decode's end; a file being loaded keeps the Source pane disabled and
+  // the busy cursor up until the pane is filled.
+  PageControl1->setEnabled(true);
+  if (!loading_) RestoreDefaultCursor();
   emit decodeFinished(decoded);
   if (readError) msgbox::Show(this, QMessageBox::Critical, QStringLiteral("Read Error !!"));
   FinishPendingClose();
@@ -191,7 +191,6 @@ void TFormPlumerd::EndLoad() {
   loading_ = false;
   RestoreDefaultCursor();
   RichEdit1->setEnabled(true);
-  PageControl1->setEnabled(true);
 }
 
 // Asks whatever the worker does to stop, and waits until it has.
