@@ -84,6 +84,9 @@ Outcome Run(Request request, const DecodeFunction& decode, DecodeChannel& channe
     return Decode(std::move(request), decode, channel, owner, sourceMeasured);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "plumeread: decode failed: %s\n", e.what());
+  } catch (...) {
+    // Nothing may leave the worker: the window would take it back as an exception of its own.
+    std::fprintf(stderr, "plumeread: decode failed\n");
   }
   Outcome failed;
   failed.failed = true;

@@ -49,8 +49,9 @@ struct Outcome {
   std::string fileBytes;  // a file's bytes, handed back for the Source pane
 };
 
-// Runs one decode. `sourceMeasured` is called on the worker thread with the source's size in bytes as
-// soon as it is known, before the decode starts. `owner` is the thread the result document goes to.
+// Runs one decode; it throws nothing (a failure is outcome.failed). `sourceMeasured` is called on the
+// worker thread with the source's size in bytes as soon as it is known, before the decode starts.
+// `owner` is the thread the result document goes to.
 Outcome Run(Request request, const DecodeFunction& decode, DecodeChannel& channel, QThread* owner,
             const std::function<void(std::size_t)>& sourceMeasured = {});
 

@@ -89,8 +89,16 @@ void TFormPlumerd::FinishDecode() {
   ProgressBar1->hide();
   cancelShortcut_->setEnabled(false);
 
-  const bool decoded = outcome.status == decoder::DecodeStatus::Decoded && outcome.resultDocument != nullptr;
-  if (decoded) ShowResult(outcome);
+  bool decoded = outcome.status == decoder::DecodeStatus::Decoded && outcome.resultDocument != nullptr;
+  if (decoded) {
+    try {
+      ShowResult(outcome);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "plumeread: the result could not be shown: %s\n", e.what());
+      ClearResult();
+      decoded = false;
+    }
+  }
 
   bool readError = false;
   switch (decodeOrigin_) {
@@ -175,14 +183,20 @@ void TFormPlumerd::StartSourceDocument(std::string fileBytes) {
           return panedoc::Build(bytes, false, owner, [&channel] { return channel->stop.load(); });
         } catch (const std::exception& e) {
           std::fprintf(stderr, "plumeread: the source could not be shown: %s\n", e.what());
-          return nullptr;
+        } catch (...) {
+          std::fprintf(stderr, "plumeread: the source could not be shown\n");
         }
+        return nullptr;
       }));
 }
 
 void TFormPlumerd::FinishSourceDocument() {
   std::unique_ptr<QTextDocument> document = sourceWatcher_.future().takeResult();
-  if (document && !closePending_) panedoc::Install(RichEdit1, std::move(document));
+  try {
+    if (document && !closePending_) panedoc::Install(RichEdit1, std::move(document));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "plumeread: the source could not be shown: %s\n", e.what());
+  }
   EndLoad();
   FinishPendingClose();
 }

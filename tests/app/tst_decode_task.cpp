@@ -56,6 +56,7 @@ class DecodeTaskTest : public QObject {
   void sourceThatIsNoMail();
   void cancelStopsAtTheNextProgressPoint();
   void stopAbandonsTheResultDocument();
+  void failureInsideTheDecode_data();
   void failureInsideTheDecode();
   void readWholeFileOfEverySize_data();
   void readWholeFileOfEverySize();
@@ -205,14 +206,23 @@ void DecodeTaskTest::stopAbandonsTheResultDocument() {
   QVERIFY(outcome.resultBytes.empty());
 }
 
+void DecodeTaskTest::failureInsideTheDecode_data() {
+  QTest::addColumn<bool>("standardException");
+  QTest::newRow("a standard exception") << true;
+  QTest::newRow("anything else thrown") << false;
+}
+
 void DecodeTaskTest::failureInsideTheDecode() {
+  QFETCH(bool, standardException);
   decodetask::Request request;
   request.paneText = QString::fromLatin1(kMail);
   decodetask::DecodeChannel channel;
   decodetask::Outcome outcome = RunOnWorker(
       request,
-      [](std::string_view, std::optional<std::string_view>, const decoder::DecodeOptions&) -> decoder::DecodeResult {
-        throw std::length_error("too long");
+      [standardException](std::string_view, std::optional<std::string_view>,
+                          const decoder::DecodeOptions&) -> decoder::DecodeResult {
+        if (standardException) throw std::length_error("too long");
+        throw 42;
       },
       channel);
   QVERIFY(outcome.failed);
