@@ -1201,7 +1201,18 @@ void FormPlumerdTest::largeMailFillsBothPanes() {
   QVERIFY(Source()->toPlainText().endsWith(QStringLiteral("xyz")));
   // The undo history starts after the load: undoing everything gives the file's text back.
   while (Source()->document()->isUndoAvailable()) Source()->undo();
-  QCOMPARE(Source()->toPlainText(), panetext::FromBytes(mail.toStdString()));
+  const QString source = Source()->toPlainText();
+  QCOMPARE(source, panetext::FromBytes(mail.toStdString()));
+  // A selection over lines that share a block copies with ordinary line breaks.
+  const int from = static_cast<int>(source.indexOf(QStringLiteral("line 10 ")));
+  const int to = static_cast<int>(source.indexOf(QStringLiteral("line 13 ")));
+  QTextCursor selection(Source()->document());
+  selection.setPosition(from);
+  selection.setPosition(to, QTextCursor::KeepAnchor);
+  Source()->setTextCursor(selection);
+  Source()->copy();
+  QCOMPARE(QGuiApplication::clipboard()->text(), source.mid(from, to - from));
+  QCOMPARE(QGuiApplication::clipboard()->text().count(QLatin1Char('\n')), 3);
   Tabs()->setCurrentIndex(1);
   QVERIFY(Idle());
   QTest::mouseClick(Button("Button2"), Qt::LeftButton);
