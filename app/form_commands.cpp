@@ -29,14 +29,14 @@
 // ---------------------------------------------------------------- commands
 
 bool TFormPlumerd::ResultShownUnedited() const {
-  return lastResult_.has_value() && RichEdit2->toPlainText() == shownResult_;
+  if (!resultBytes_) return false;
+  // Untouched since the decode filled it; after an edit (which may have been undone) the text decides.
+  return !resultEdited_ || RichEdit2->toPlainText() == panetext::FromBytes(decoder::ClipboardText(*resultBytes_));
 }
 
 std::string TFormPlumerd::ActivePaneBytes() const {
   QPlainTextEdit* pane = ActivePane();
-  if (pane == RichEdit2 && ResultShownUnedited()) {
-    return decoder::ClipboardText(*lastResult_);
-  }
+  if (pane == RichEdit2 && ResultShownUnedited()) return decoder::ClipboardText(*resultBytes_);
   return panetext::LinesWithCrLf(pane->toPlainText());
 }
 
@@ -53,40 +53,15 @@ void TFormPlumerd::New1Click() {
   ShowSourceTab();
 }
 
+// The file is read and decoded on the worker; a file that cannot be read shows "Read Error !!" when
+// the worker is done (FinishDecode).
 void TFormPlumerd::Open1Click() {
   if (Busy()) return;
   if (OpenDialog1->exec() != QDialog::Accepted) return;
   const QString path = OpenDialog1->selectedFiles().value(0);
-  if (path.isEmpty() || !QFileInfo(path).isFile()) return;
-
+  if (path.isEmpty() || !QFileInfo(path).isFile() || Busy() || closePending_) return;
   SetCurrentFileName(path);
-  loading_ = true;
-  RichEdit1->clear();
-  ShowSourceTab();
-  ClearResult();
-  RichEdit1->setEnabled(false);
-  SetBusyCursor();
-
-  bool failed = false;
-  try {
-    std::optional<std::string> bytes = ReadFileBytes(path);
-    if (!bytes) {
-      failed = true;
-    } else {
-      RichEdit1->setPlainText(panetext::FromBytes(*bytes));
-      loadedFilePath_ = path;
-      loadedFileBytes_ = std::move(bytes);
-      if (DecodeSource(currentFileName_)) ShowResultTabByProgram();
-    }
-  } catch (const std::exception&) {
-    failed = true;
-  }
-  loadedFileBytes_.reset();
-  RestoreDefaultCursor();
-  RichEdit1->setEnabled(true);
-  loading_ = false;
-  if (failed) msgbox::Show(this, QMessageBox::Critical, QStringLiteral("Read Error !!"));
-  FinishPendingClose();
+  LoadFileAndDecode(path, DecodeOrigin::Open);
 }
 
 void TFormPlumerd::SaveAs1Click() {
@@ -209,14 +184,13 @@ void TFormPlumerd::Button1Click() {
   RichEdit1->clear();
   ClearResult();
   RichEdit1->paste();
-  DecodeSource();
-  if (SourceTabActive()) ShowResultTabByProgram();
+  StartDecode(PaneRequest(), DecodeOrigin::Paste);  // the Result tab follows when it is done
 }
 
 void TFormPlumerd::Button2Click() {
   QString text;
   if (ResultShownUnedited()) {
-    text = panetext::FromBytes(decoder::ClipboardText(*lastResult_));
+    text = panetext::FromBytes(decoder::ClipboardText(*resultBytes_));
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   } else {
     const std::string bytes = panetext::LinesWithCrLf(RichEdit2->toPlainText());

@@ -1,23 +1,27 @@
-// Getting a source into the window and decoding it: the decode command, the loading of a file, the
-// first paint, drops, a second start's request, and a close that waits for a decode to finish.
+// Getting a source into the window and decoding it: the decode command on the worker thread, the
+// loading of a file, the first paint, drops, a second start's request, and a close that stops the worker
+// and waits for it.
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QProgressBar>
+#include <QShortcut>
 #include <QTabWidget>
-#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent>
+#include <algorithm>
 #include <cstdio>
 
 #include "decoder/decoder.h"
 #include "form_plumerd.h"
 #include "message_boxes.h"
-#include "pane_text.h"
+#include "pane_document.h"
 
 namespace {
 
@@ -33,103 +37,192 @@ bool HasLocalFiles(const QMimeData* data) {
 
 // ---------------------------------------------------------------- decoding
 
-std::optional<std::string> TFormPlumerd::ReadFileBytes(const QString& path) const {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return std::nullopt;
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+// A decode runs on a worker thread, one at a time: the window hands it the source by value, keeps the
+// tabs disabled and stays responsive meanwhile, and takes the outcome back on its own thread when the
+// worker is done. The event loop never runs inside a decode.
+
+void TFormPlumerd::SetDecodeFunction(decodetask::DecodeFunction decode) {
+  decode_ = decode ? std::move(decode) : decodetask::DecodeFunction(decoder::DecodeSource);
 }
 
-bool TFormPlumerd::DecodeSource(const QString& fileName) {
-  if (decoding_) return false;  // never two decodes at once
-  decoding_ = true;
+decodetask::Request TFormPlumerd::PaneRequest() const {
+  decodetask::Request request;
+  request.paneText = RichEdit1->toPlainText();
+  return request;
+}
+
+bool TFormPlumerd::DecodeSource() {
+  if (Busy()) return false;  // never two decodes at once
+  StartDecode(PaneRequest(), DecodeOrigin::Pane);
+  return true;
+}
+
+void TFormPlumerd::StartDecode(decodetask::Request request, DecodeOrigin origin) {
   ClearResult();
+  request.hideFileCode = HideFile1->isChecked();
+  request.atCorrection = AT1->isChecked();
+  decoding_ = true;
+  decodeOrigin_ = origin;
+  PageControl1->setEnabled(false);
+  cancelShortcut_->setEnabled(true);
+  channel_ = std::make_shared<decodetask::DecodeChannel>();
+  decodeClock_.start();
+  progressTimer_->start();
 
-  bool decoded = false;
-  try {
-    std::optional<std::string> fileBytes;
-    if (!fileName.isEmpty() && QFileInfo(fileName).isFile()) {
-      if (loadedFileBytes_ && loadedFilePath_ == fileName) {
-        fileBytes = std::move(loadedFileBytes_);
-      } else {
-        fileBytes = ReadFileBytes(fileName);  // unreadable: the pane's text is decoded instead
-      }
-    }
-    loadedFileBytes_.reset();
+  // The worker says how large the source is as soon as it knows; a large one shows the busy cursor.
+  // Posted from the worker before it finishes, the message always arrives before FinishDecode.
+  auto sourceMeasured = [this](std::size_t size) {
+    QMetaObject::invokeMethod(
+        this, [this, size] { if (decoding_ && size > decoder::kBusyCursorThreshold) SetBusyCursor(); },
+        Qt::QueuedConnection);
+  };
+  decodeWatcher_.setFuture(QtConcurrent::run(
+      [request = std::move(request), decode = decode_, channel = channel_, owner = thread(), sourceMeasured]() mutable {
+        return decodetask::Run(std::move(request), decode, *channel, owner, sourceMeasured);
+      }));
+}
 
-    // From a file, the pane's text only answers whether it looks like a message, which its first two
-    // lines decide; converting a large pane whole would cost more than the decode itself.
-    const std::string paneText = fileBytes ? LeadingPaneLines(2) : panetext::ToBytes(RichEdit1->toPlainText());
-    const std::size_t sourceSize = fileBytes ? fileBytes->size() : paneText.size();
-    if (sourceSize > decoder::kBusyCursorThreshold) SetBusyCursor();
-    PageControl1->setEnabled(false);
-
-    decoder::DecodeOptions options;
-    options.hideFileCode = HideFile1->isChecked();
-    options.atCorrection = AT1->isChecked();
-    options.progress = [this](double) {
-      ProcessPendingPaints();
-      if (decodeProbe_) decodeProbe_();
-      return decoder::ProgressAnswer::Continue;
-    };
-    decoder::DecodeResult result =
-        decoder::DecodeSource(paneText, fileBytes ? std::optional<std::string_view>(*fileBytes) : std::nullopt, options);
-    if (result.status == decoder::DecodeStatus::Decoded) {
-      shownResult_ = panetext::FromBytes(decoder::ClipboardText(result.text));
-      RichEdit2->setPlainText(shownResult_);
-      lastResult_ = std::move(result.text);
-      Button2->setEnabled(true);
-      decoded = true;
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "plumeread: decode failed: %s\n", e.what());
-  }
-  ProcessPendingPaints();
-  PageControl1->setEnabled(true);
-  RestoreDefaultCursor();
+void TFormPlumerd::FinishDecode() {
+  decodetask::Outcome outcome = decodeWatcher_.future().takeResult();
   decoding_ = false;
-  FinishPendingClose();
-  return decoded;
-}
+  progressTimer_->stop();
+  ProgressBar1->hide();
+  cancelShortcut_->setEnabled(false);
 
-std::string TFormPlumerd::LeadingPaneLines(int count) const {
-  QString lines;
-  QTextBlock block = RichEdit1->document()->firstBlock();
-  for (int i = 0; i < count && block.isValid(); ++i, block = block.next()) {
-    if (i > 0) lines += QLatin1Char('\n');
-    lines += block.text();
+  bool decoded = outcome.status == decoder::DecodeStatus::Decoded && outcome.resultDocument != nullptr;
+  if (decoded) {
+    try {
+      ShowResult(outcome);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "plumeread: the result could not be shown: %s\n", e.what());
+      ClearResult();
+      decoded = false;
+    }
   }
-  return panetext::ToBytes(lines);
+
+  bool readError = false;
+  switch (decodeOrigin_) {
+    case DecodeOrigin::Pane:
+      break;
+    case DecodeOrigin::Paste:
+      if (SourceTabActive()) ShowResultTabByProgram();
+      break;
+    case DecodeOrigin::Open:
+    case DecodeOrigin::Load:
+      if (outcome.readFailed || outcome.failed) {
+        readError = decodeOrigin_ == DecodeOrigin::Open && !closePending_;
+        EndLoad();
+        break;
+      }
+      if (decodeOrigin_ == DecodeOrigin::Load) SetCurrentFileName(loadPath_);
+      if (decoded) ShowResultTabByProgram();
+      // The Result pane is shown first; the Source pane follows once its document is built.
+      if (closePending_) {
+        EndLoad();
+      } else {
+        StartSourceDocument(std::move(outcome.fileBytes));
+      }
+      break;
+  }
+  // The tabs come back with the decode's end; a file being loaded keeps the Source pane disabled and
+  // the busy cursor up until the pane is filled.
+  PageControl1->setEnabled(true);
+  if (!loading_) RestoreDefaultCursor();
+  emit decodeFinished(decoded);
+  if (readError) msgbox::Show(this, QMessageBox::Critical, QStringLiteral("Read Error !!"));
+  FinishPendingClose();
 }
 
-// The shared core of a drop and the command line: load an existing file into the Source pane and
-// decode it. Failures are not reported; the status line then reads "File :".
-void TFormPlumerd::LoadFileAndDecode(const QString& path) {
-  if (!QFileInfo(path).isFile()) return;
+void TFormPlumerd::ShowResult(decodetask::Outcome& outcome) {
+  panedoc::Install(RichEdit2, std::move(outcome.resultDocument));
+  resultBytes_ = std::move(outcome.resultBytes);
+  resultEdited_ = false;
+  connect(RichEdit2->document(), &QTextDocument::contentsChange, this, [this] { resultEdited_ = true; });
+  Button2->setEnabled(true);
+}
+
+void TFormPlumerd::CancelDecode() {
+  if (decoding_ && channel_) channel_->cancel = true;
+}
+
+// The progress bar appears once a decode has run for a second, and moves as the decoder reports.
+void TFormPlumerd::ShowDecodeProgress() {
+  constexpr qint64 kProgressDelayMs = 1000;
+  if (!decoding_ || !channel_ || decodeClock_.elapsed() < kProgressDelayMs) return;
+  const int percent = static_cast<int>(std::clamp(channel_->fractionDone.load(), 0.0, 1.0) * 100.0);
+  if (percent == 0) {
+    ProgressBar1->setRange(0, 0);  // nothing reported yet: a busy indicator
+  } else {
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(percent);
+  }
+  ProgressBar1->show();
+}
+
+// The shared core of Open, a drop and the command line: load an existing file into the window. The
+// worker reads it and decodes it; the Result pane is shown as soon as it is ready, then the Source pane
+// is filled from the same bytes. The Source pane stays disabled and the busy cursor up until then.
+void TFormPlumerd::LoadFileAndDecode(const QString& path, DecodeOrigin origin) {
   loading_ = true;
+  loadPath_ = path;
   RichEdit1->setEnabled(false);
   SetBusyCursor();
   RichEdit1->clear();
   ShowSourceTab();
-  ClearResult();
-  SetCurrentFileName(QString());
+  // Open names the file before loading it; a drop and the command line only once it has been read.
+  if (origin == DecodeOrigin::Load) SetCurrentFileName(QString());
+  decodetask::Request request;
+  request.filePath = path;
+  StartDecode(std::move(request), origin);
+}
+
+void TFormPlumerd::StartSourceDocument(std::string fileBytes) {
+  sourceWatcher_.setFuture(QtConcurrent::run(
+      [bytes = std::move(fileBytes), channel = channel_, owner = thread()]() -> std::unique_ptr<QTextDocument> {
+        try {
+          return panedoc::Build(bytes, false, owner, [&channel] { return channel->stop.load(); });
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "plumeread: the source could not be shown: %s\n", e.what());
+        } catch (...) {
+          std::fprintf(stderr, "plumeread: the source could not be shown\n");
+        }
+        return nullptr;
+      }));
+}
+
+void TFormPlumerd::FinishSourceDocument() {
+  std::unique_ptr<QTextDocument> document = sourceWatcher_.future().takeResult();
   try {
-    if (std::optional<std::string> bytes = ReadFileBytes(path)) {
-      RichEdit1->setPlainText(panetext::FromBytes(*bytes));
-      loadedFilePath_ = path;
-      loadedFileBytes_ = std::move(bytes);
-      SetCurrentFileName(path);
-      if (DecodeSource(currentFileName_)) ShowResultTabByProgram();
-    }
-  } catch (const std::exception&) {
-    // Nothing is reported for a drop or the command line.
+    if (document && !closePending_) panedoc::Install(RichEdit1, std::move(document));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "plumeread: the source could not be shown: %s\n", e.what());
   }
-  loadedFileBytes_.reset();
+  EndLoad();
+  FinishPendingClose();
+}
+
+void TFormPlumerd::EndLoad() {
+  loading_ = false;
   RestoreDefaultCursor();
   RichEdit1->setEnabled(true);
-  loading_ = false;
-  FinishPendingClose();
+}
+
+// Asks whatever the worker does to stop, and waits until it has.
+void TFormPlumerd::StopWorker() {
+  if (channel_) {
+    channel_->cancel = true;
+    channel_->stop = true;
+  }
+  // A future whose result was taken is no longer running, and waiting on it would never end.
+  if (decodeWatcher_.isRunning()) decodeWatcher_.waitForFinished();
+  if (sourceWatcher_.isRunning()) sourceWatcher_.waitForFinished();
+  // Documents the worker handed over but the window did not take are deleted here, on the thread they
+  // belong to.
+  if (QFuture<decodetask::Outcome> future = decodeWatcher_.future(); future.isValid() && future.resultCount() > 0)
+    (void)future.takeResult();
+  if (QFuture<std::unique_ptr<QTextDocument>> future = sourceWatcher_.future();
+      future.isValid() && future.resultCount() > 0)
+    (void)future.takeResult();
 }
 
 void TFormPlumerd::FinishPendingClose() {
@@ -155,7 +248,7 @@ void TFormPlumerd::FormPaint() {
   try {
     ApplyPaneFont();
     if (!commandLineFile_.isEmpty() && QFileInfo(commandLineFile_).isFile()) {
-      LoadFileAndDecode(commandLineFile_);
+      LoadFileAndDecode(commandLineFile_, DecodeOrigin::Load);
     }
   } catch (const std::exception&) {
   }
@@ -164,8 +257,12 @@ void TFormPlumerd::FormPaint() {
 
 void TFormPlumerd::closeEvent(QCloseEvent* event) {
   if (Busy()) {
-    // Closing in the middle of a decode would leave it writing into a closed window; close after it.
+    // The worker is stopped first; the window closes, and writes its settings, once it has finished.
     closePending_ = true;
+    if (channel_) {
+      channel_->cancel = true;
+      channel_->stop = true;
+    }
     event->ignore();
     return;
   }
@@ -228,7 +325,7 @@ void TFormPlumerd::WMDropFiles(const QMimeData* dropped) {
   const QString path = urls.first().toLocalFile();  // the other items are never looked at
   if (path.isEmpty() || !QFileInfo(path).isFile()) return;
   BringForward();
-  LoadFileAndDecode(path);
+  LoadFileAndDecode(path, DecodeOrigin::Load);
 }
 
 void TFormPlumerd::BringForward() {

@@ -8,9 +8,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "file_filters.h"
@@ -62,6 +65,7 @@ TFormPlumerd::TFormPlumerd(QString configFolder, QString commandLineFile, QWidge
   createButtonBar();
   createStatusLine();
   createDialogs();
+  createWorker();
 
   setAcceptDrops(true);
   Edits = {RichEdit1, RichEdit2};
@@ -78,8 +82,10 @@ TFormPlumerd::TFormPlumerd(QString configFolder, QString commandLineFile, QWidge
   placer_ = std::make_unique<msgbox::MessageBoxPlacer>();
 }
 
+// The window never goes before its worker: whatever still runs is stopped and waited for. The file
+// dialogs use the icon provider, a member that goes before the window's children do.
 TFormPlumerd::~TFormPlumerd() {
-  // The file dialogs use the icon provider, a member that goes before the window's children do.
+  StopWorker();
   delete OpenDialog1;
   delete SaveDialog1;
 }
@@ -226,6 +232,32 @@ void TFormPlumerd::createStatusLine() {
   StatusBar1Text->setFont(StatusFont());
   StatusBar1Text->setTextFormat(Qt::PlainText);
   bar->addWidget(StatusBar1Text, 1);
+
+  ProgressBar1 = new QProgressBar;
+  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setMaximumWidth(160);
+  ProgressBar1->setMaximumHeight(StatusBar1Text->sizeHint().height());
+  bar->addPermanentWidget(ProgressBar1);
+  ProgressBar1->hide();
+}
+
+void TFormPlumerd::createWorker() {
+  SetDecodeFunction(nullptr);
+  connect(&decodeWatcher_, &QFutureWatcherBase::finished, this, &TFormPlumerd::FinishDecode);
+  connect(&sourceWatcher_, &QFutureWatcherBase::finished, this, &TFormPlumerd::FinishSourceDocument);
+
+  progressTimer_ = new QTimer(this);
+  progressTimer_->setInterval(100);
+  connect(progressTimer_, &QTimer::timeout, this, &TFormPlumerd::ShowDecodeProgress);
+
+  // Esc stops a running decode. It is no menu item, so it is a shortcut of the window alone, and only
+  // live while a decode runs: the rest of the time Esc is the panes' and the dialogs' own.
+  cancelShortcut_ = new QShortcut(QKeySequence::Cancel, this);
+  cancelShortcut_->setObjectName(QStringLiteral("CancelDecodeShortcut"));
+  cancelShortcut_->setContext(Qt::WindowShortcut);
+  cancelShortcut_->setEnabled(false);
+  connect(cancelShortcut_, &QShortcut::activated, this, &TFormPlumerd::CancelDecode);
 }
 
 void TFormPlumerd::createDialogs() {
@@ -254,10 +286,6 @@ void TFormPlumerd::createDialogs() {
 
 // ---------------------------------------------------------------- helpers
 
-// Lets the window repaint during a long decode. Only paint and other non-input events run, so a
-// click cannot start a second decode while one is under way.
-void TFormPlumerd::ProcessPendingPaints() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
-
 QPlainTextEdit* TFormPlumerd::ActivePane() const { return SourceTabActive() ? Edits[0] : Edits[1]; }
 
 bool TFormPlumerd::SourceTabActive() const { return PageControl1->currentWidget() == TabSheet1; }
@@ -283,8 +311,8 @@ void TFormPlumerd::SetCurrentFileName(const QString& path) {
 
 void TFormPlumerd::ClearResult() {
   RichEdit2->clear();
-  lastResult_.reset();
-  shownResult_.clear();
+  resultBytes_.reset();
+  resultEdited_ = false;
   Button2->setEnabled(false);
 }
 

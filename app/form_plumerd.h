@@ -1,14 +1,16 @@
 // The Plumeread window: the Source and Result tabs with their panes, the menus, the button bar and
-// the status line, and every command they offer. Decoding itself is the core's; this class turns pane
-// text into Shift_JIS bytes, hands them over and shows what comes back.
+// the status line, and every command they offer. Decoding itself is the core's; this class hands the
+// source to a worker thread and shows what comes back.
 #pragma once
+#include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QMainWindow>
 #include <array>
 #include <memory>
-#include <functional>
 #include <optional>
 #include <string>
 
+#include "decode_task.h"
 #include "font_state.h"
 #include "name_only_icon_provider.h"
 
@@ -19,8 +21,11 @@ class QLabel;
 class QMenu;
 class QMimeData;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
+class QShortcut;
 class QTabWidget;
+class QTimer;
 
 namespace msgbox {
 class MessageBoxPlacer;
@@ -38,9 +43,16 @@ class TFormPlumerd : public QMainWindow {
   TFormPlumerd(QString configFolder, QString commandLineFile, QWidget* parent = nullptr);
   ~TFormPlumerd() override;
 
-  // Decodes the Source pane (or, for a file that exists, the bytes the window read from it) into the
-  // Result pane. True when the source looked like a mail message and a result was shown.
-  bool DecodeSource(const QString& fileName = QString());
+  // Starts decoding the Source pane's text on the worker thread; decodeFinished follows. False, and
+  // nothing done, while a decode or the loading of a file is under way.
+  bool DecodeSource();
+
+  // A decode, or the loading of a file into the window, is under way.
+  bool Busy() const { return decoding_ || loading_; }
+
+  // The decode command the worker runs, decoder::DecodeSource unless replaced (tests pause decodes
+  // with a stand-in).
+  void SetDecodeFunction(decodetask::DecodeFunction decode);
 
   // A drop from the file manager: the first dropped item, when it is an existing file, is opened.
   void WMDropFiles(const QMimeData* dropped);
@@ -50,6 +62,15 @@ class TFormPlumerd : public QMainWindow {
 
   QString CurrentFileName() const { return currentFileName_; }
   const fontfile::FontState& FontDialogState() const { return fontState_; }
+
+ public slots:
+  // Esc: a running decode stops at its next progress point and leaves the Result pane empty.
+  void CancelDecode();
+
+ signals:
+  // A decode has ended and its result, if any, is shown: `decoded` when the source looked like a mail
+  // message and was decoded.
+  void decodeFinished(bool decoded);
 
  protected:
   void closeEvent(QCloseEvent* event) override;  // FormClose
@@ -79,8 +100,19 @@ class TFormPlumerd : public QMainWindow {
   void Font1Click();
   void Button1Click();
   void Button2Click();
+  void FinishDecode();
+  void FinishSourceDocument();
+  void ShowDecodeProgress();
 
  private:
+  // What started a decode decides what follows it.
+  enum class DecodeOrigin {
+    Pane,   // DecodeSource: a change to the Result tab
+    Paste,  // Paste Source & Result: the Result tab follows
+    Open,   // File > Open: the Result tab follows a decode, the file fills the Source pane, errors are shown
+    Load,   // a drop or the command line: as Open, but errors are not shown
+  };
+
   // Construction, one piece each.
   void createActions();
   void createMenus();
@@ -88,6 +120,7 @@ class TFormPlumerd : public QMainWindow {
   void createButtonBar();
   void createStatusLine();
   void createDialogs();
+  void createWorker();
   void readSettings();
   void readFontFile();
   void writeSettings();
@@ -105,17 +138,19 @@ class TFormPlumerd : public QMainWindow {
   void SetWordWrap(bool on);
   void ApplyPaneFont();
   void ShowPopupMenu(const QPoint& globalPos);
-  void LoadFileAndDecode(const QString& path);
-  std::optional<std::string> ReadFileBytes(const QString& path) const;
-  // The Source pane's first lines as Shift_JIS, joined by CR LF.
-  std::string LeadingPaneLines(int count) const;
+  void LoadFileAndDecode(const QString& path, DecodeOrigin origin);
+  decodetask::Request PaneRequest() const;
+  void StartDecode(decodetask::Request request, DecodeOrigin origin);
+  void ShowResult(decodetask::Outcome& outcome);
+  void StartSourceDocument(std::string fileBytes);
+  void EndLoad();
+  void StopWorker();
   std::string ActivePaneBytes() const;
   void ShowGuide(const QString& path);
   bool ResultShownUnedited() const;
   void SetBusyCursor();
   void RestoreDefaultCursor();
   void FinishPendingClose();
-  static void ProcessPendingPaints();
 
   // Controls, named as the tests and the rest of the program know them.
   QTabWidget* PageControl1 = nullptr;
@@ -124,6 +159,7 @@ class TFormPlumerd : public QMainWindow {
   QPlainTextEdit* RichEdit1 = nullptr;  // Source pane
   QPlainTextEdit* RichEdit2 = nullptr;  // Result pane
   QLabel* StatusBar1Text = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;  // a decode's progress, once it has run for a while
   QFileDialog* OpenDialog1 = nullptr;
   QFileDialog* SaveDialog1 = nullptr;
   QFontDialog* FontDialog1 = nullptr;
@@ -149,22 +185,26 @@ class TFormPlumerd : public QMainWindow {
   fontfile::FontState fontState_;
   // The panes' font while no font file was read and the stored face is not installed.
   std::optional<QFont> systemDefaultFont_;
-  // The bytes of the last result shown; Copy Result and Save As use them while the Result pane is
+  // The bytes of the result the Result pane shows; Copy Result and Save As use them while the pane is
   // unedited, so that characters survive that a round trip through Unicode would change.
-  std::optional<std::string> lastResult_;
-  QString shownResult_;  // the Result pane's text as the decode left it
-  // The bytes of the file just loaded into the Source pane, read once and handed to the decoder.
-  QString loadedFilePath_;
-  std::optional<std::string> loadedFileBytes_;
+  std::optional<std::string> resultBytes_;
+  bool resultEdited_ = false;  // the Result pane's document changed after the decode filled it
   std::unique_ptr<msgbox::MessageBoxPlacer> placer_;
   std::unique_ptr<NameOnlyIconProvider> iconProvider_;  // outlives the dialogs that use it
-  bool Busy() const { return decoding_ || loading_; }
- public:
-  // Runs at every progress point of a decode (tests look inside a running decode through it).
-  std::function<void()> decodeProbe_;
- private:
-  bool decoding_ = false;        // DecodeSource is running
-  bool loading_ = false;         // a file is being loaded into the Source pane
+
+  // The worker: one decode at a time, then, for a file, the Source pane's document.
+  decodetask::DecodeFunction decode_;
+  std::shared_ptr<decodetask::DecodeChannel> channel_;  // of the decode or load under way
+  QFutureWatcher<decodetask::Outcome> decodeWatcher_;
+  QFutureWatcher<std::unique_ptr<QTextDocument>> sourceWatcher_;
+  DecodeOrigin decodeOrigin_ = DecodeOrigin::Pane;
+  QString loadPath_;               // the file being loaded
+  QElapsedTimer decodeClock_;      // how long the decode under way has run
+  QTimer* progressTimer_ = nullptr;
+  QShortcut* cancelShortcut_ = nullptr;  // Esc, live only while a decode runs
+
+  bool decoding_ = false;        // a decode runs on the worker
+  bool loading_ = false;         // a file is being loaded: read, decoded, shown in the Source pane
   bool closePending_ = false;    // a close arrived while busy
   bool closed_ = false;          // the close handler has run
   bool firstPaintQueued_ = false;

@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <optional>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "decoder/decoder.h"
 #include "startup.h"
 #include "version.h"
@@ -46,6 +50,13 @@ std::optional<int> AnswerOnTheTerminal(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#if defined(__GLIBC__)
+  // A large mail passes through a few buffers of its own size at every decode. Once the first of them
+  // is freed, glibc raises its threshold for mapping blocks of their own and keeps the later ones in
+  // its heaps after they are freed, which held a 20 MB mail's window near 100 MB above what it needs.
+  // With a fixed threshold every block from 1 MiB up goes back to the system when it is freed.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
   QCoreApplication::setApplicationName(QStringLiteral("Plumeread"));
   QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersionText));
   if (const auto code = AnswerOnTheTerminal(argc, argv)) return *code;

@@ -2,11 +2,14 @@
 #include "pane_text.h"
 
 #include "decoder/decoder.h"
+#include "shift_jis_table.h"
 
 namespace panetext {
 
-QString FromBytes(std::string_view cp932) {
-  // A Shift_JIS trail byte is never CR or LF, so line breaks can be found byte by byte.
+namespace {
+
+// Line breaks become LF, then the core's converter reads the text: the way the table is checked against.
+QString FromBytesThroughTheCore(std::string_view cp932) {
   std::string lf;
   lf.reserve(cp932.size());
   for (std::size_t i = 0; i < cp932.size(); ++i) {
@@ -22,6 +25,37 @@ QString FromBytes(std::string_view cp932) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+}  // namespace
+
+QString FromBytes(std::string_view cp932) {
+  const sjistable::ShiftJisTable* table = sjistable::ShiftJisTable::Instance();
+  if (table == nullptr) return FromBytesThroughTheCore(cp932);
+  // Every byte gives at most one UTF-16 unit.
+  QString text(static_cast<qsizetype>(cp932.size()), Qt::Uninitialized);
+  char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+  char16_t* out = begin;
+  const std::size_t size = cp932.size();
+  for (std::size_t i = 0; i < size;) {
+    const auto byte = static_cast<unsigned char>(cp932[i]);
+    if (byte == '\r') {  // a trail byte is never CR or LF, so line breaks are found byte by byte
+      *out++ = u'\n';
+      i += i + 1 < size && cp932[i + 1] == '\n' ? 2 : 1;
+    } else if (byte < 0x80) {
+      *out++ = byte;
+      ++i;
+    } else {
+      // A CR after the first byte counts as the LF it becomes.
+      int next = i + 1 < size ? static_cast<unsigned char>(cp932[i + 1]) : sjistable::ShiftJisTable::kEnd;
+      if (next == '\r') next = '\n';
+      const sjistable::Character character = table->At(byte, next);
+      *out++ = character.unit;
+      i += character.length;
+    }
+  }
+  text.truncate(out - begin);
+  return text;
+}
+
 std::string ToBytes(const QString& paneText) {
   QString text = paneText;
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -35,6 +69,22 @@ std::string LinesWithCrLf(const QString& paneText) {
   std::string bytes = ToBytes(paneText);
   if (!bytes.empty() && (bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, "\r\n") != 0)) bytes += "\r\n";
   return bytes;
+}
+
+std::string LeadingLines(std::string_view cp932, int count) {
+  // A trail byte is never CR or LF, so lines can be cut byte by byte: before the line break that ends
+  // the last line taken.
+  std::size_t cut = 0;
+  for (int line = 1; line <= count; ++line) {
+    const std::size_t lineBreak = cp932.find_first_of("\r\n", cut);
+    if (lineBreak == std::string_view::npos) return ToBytes(FromBytes(cp932));
+    if (line == count) {
+      cut = lineBreak;
+      break;
+    }
+    cut = lineBreak + (cp932.compare(lineBreak, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return ToBytes(FromBytes(cp932.substr(0, cut)));
 }
 
 }  // namespace panetext

@@ -17,4 +17,8 @@ std::string ToBytes(const QString& paneText);
 // The pane's lines, each followed by CR LF: what saving or copying a pane's text gives.
 std::string LinesWithCrLf(const QString& paneText);
 
+// The first `count` lines of Shift_JIS bytes as a pane showing them would give them back: converted to
+// pane text and back (bytes without a Unicode form come back as the geta mark), joined by CR LF.
+std::string LeadingLines(std::string_view cp932, int count);
+
 }  // namespace panetext

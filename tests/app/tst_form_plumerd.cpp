@@ -1,5 +1,6 @@
 // The Plumeread window in-process: its controls, commands, enabling rules, the Result-tab marker,
-// drops, dialogs, message boxes, and the settings and font files it reads and writes.
+// drops, dialogs, message boxes, the settings and font files it reads and writes, and decodes on the
+// worker thread (busy cursor, progress bar, Esc, closing meanwhile, large mails).
 #include <QtTest>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -14,15 +15,23 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
+#include "decode_task.h"
 #include "decoder/decoder.h"
 #include "font_stream.h"
 #include "form_plumerd.h"
@@ -113,6 +122,60 @@ void AnswerMessageBox(SeenBox* seen, QMessageBox::StandardButton answer, std::fu
   });
 }
 
+// A stand-in decode that stops inside the worker until the test opens the gate: it reports `fraction`
+// first (when not negative), waits, then runs the real decoder, whose progress callback is the
+// window's, so a cancel asked for meanwhile stops it there. It outlives the test's own object, since
+// the window keeps the function.
+class DecodeGate {
+ public:
+  ~DecodeGate() { Open(); }  // a failing test never leaves the worker waiting
+
+  decodetask::DecodeFunction Decoder(double fraction = -1) {
+    return [state = state_, fraction](std::string_view pane, std::optional<std::string_view> file,
+                                      const decoder::DecodeOptions& options) {
+      if (fraction >= 0) (void)options.progress(fraction);
+      {
+        std::unique_lock lock(state->mutex);
+        state->reached = true;
+        state->worker = QThread::currentThread();
+        state->opened.wait(lock, [&] { return state->open; });
+      }
+      decoder::DecodeResult result = decoder::DecodeSource(pane, file, options);
+      std::lock_guard lock(state->mutex);
+      state->status = result.status;
+      return result;
+    };
+  }
+  bool Reached() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->reached;
+  }
+  QThread* Worker() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->worker;
+  }
+  std::optional<decoder::DecodeStatus> Status() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->status;
+  }
+  void Open() {
+    std::lock_guard lock(state_->mutex);
+    state_->open = true;
+    state_->opened.notify_all();
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool reached = false;
+    bool open = false;
+    QThread* worker = nullptr;
+    std::optional<decoder::DecodeStatus> status;  // what the real decoder answered
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
 class UrlRecorder : public QObject {
   Q_OBJECT
  public:
@@ -164,10 +227,16 @@ class FormPlumerdTest : public QObject {
   void damagedFontFileKeepsWhatWasRead();
   void fontDialogCarriesCharsetAndColour();
   void closeStillEndsWhenFilesCannotBeWritten();
-  void decodeKeepsTabsDisabledAndRefusesASecond();
+  void decodeRunsOnTheWorkerAndRefusesASecond();
   void busyCursorAboveTheThreshold_data();
   void busyCursorAboveTheThreshold();
-  void closeDuringADecodeWaitsForIt();
+  void progressBarAfterASecond_data();
+  void progressBarAfterASecond();
+  void escapeCancelsARunningDecode_data();
+  void escapeCancelsARunningDecode();
+  void closeDuringADecodeStopsItAndThenCloses();
+  void destroyingTheWindowWaitsForTheWorker();
+  void largeMailFillsBothPanes();
   void bringForwardRestoresAMinimisedWindow();
 
  private:
@@ -188,6 +257,11 @@ class FormPlumerdTest : public QObject {
   QString MailFile();
   QString ConfigPath(const char* name) const { return config_->filePath(QString::fromLatin1(name)); }
   void CloseWindow();
+  // Waits until no decode or file load is under way.
+  bool Idle() const {
+    return QTest::qWaitFor([this] { return !form_->Busy(); });
+  }
+  void Drop(const QString& path);
 
   std::unique_ptr<QTemporaryDir> config_;
   std::unique_ptr<QTemporaryDir> files_;
@@ -209,8 +283,19 @@ std::unique_ptr<TFormPlumerd> FormPlumerdTest::Start(const QString& commandLineF
   form->show();
   if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
   QWidget* sheet = form->findChild<QWidget*>(QStringLiteral("TabSheet2"));
-  if (!QTest::qWaitFor([&] { return sheet->property("Tag").toInt() == 0; })) return nullptr;
+  // The first paint is over and a file named on the command line is loaded.
+  if (!QTest::qWaitFor([&] { return sheet->property("Tag").toInt() == 0 && !form->Busy(); })) return nullptr;
   return form;
+}
+
+// A file dropped on the Source pane, as a user would drop it.
+void FormPlumerdTest::Drop(const QString& path) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(path)});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Source()->viewport(), &enter);
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Source()->viewport(), &drop);
 }
 
 QString FormPlumerdTest::MailFile() {
@@ -328,6 +413,7 @@ void FormPlumerdTest::markerIsPendingUntilTheFirstPaint() {
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QTRY_COMPARE(sheet->property("Tag").toInt(), 0);
+  QTRY_VERIFY(!form.Busy());
   QVERIFY(form.findChild<QPlainTextEdit*>(QStringLiteral("RichEdit2"))->toPlainText().contains(kGreeting));
 }
 
@@ -388,6 +474,7 @@ void FormPlumerdTest::resultTabDecodesThePaneAgain() {
   QCOMPARE(Result()->toPlainText(), QStringLiteral("typed into the result"));  // no decode on the way back
   Source()->appendPlainText(QStringLiteral("added line"));
   Tabs()->setCurrentIndex(1);
+  QVERIFY(Idle());
   // Rebuilt from the pane, without the file: @ Correction applies now and the edit is taken up.
   const QString result = Result()->toPlainText();
   QVERIFY(!result.contains(QStringLiteral("typed into the result")));
@@ -403,6 +490,7 @@ void FormPlumerdTest::pasteSourceAndResult() {
   Tabs()->setCurrentIndex(0);
   QGuiApplication::clipboard()->setText(QString::fromUtf8("Subject: pasted\nFrom: someone\n\nbody ＠ here\n"));
   QTest::mouseClick(Button("Button1"), Qt::LeftButton);
+  QVERIFY(Idle());
   QVERIFY(OnResultTab());
   QCOMPARE(Marker(), 0);
   QCOMPARE(Status(), QStringLiteral("File :"));
@@ -419,6 +507,7 @@ void FormPlumerdTest::pasteWithEmptyClipboardEndsOnEmptyResult() {
   Tabs()->setCurrentIndex(0);
   QGuiApplication::clipboard()->clear();
   QTest::mouseClick(Button("Button1"), Qt::LeftButton);
+  QVERIFY(Idle());
   QVERIFY(OnResultTab());
   QVERIFY(Source()->toPlainText().isEmpty());
   QVERIFY(Result()->toPlainText().isEmpty());
@@ -460,6 +549,7 @@ void FormPlumerdTest::dropOpensOnlyTheFirstFile() {
   QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &drop);
   QVERIFY(drop.isAccepted());
+  QVERIFY(Idle());
   QCOMPARE(Status(), QStringLiteral("File : ") + MailFile());
   QVERIFY(OnResultTab());
   QVERIFY(Result()->toPlainText().contains(kGreeting));
@@ -532,7 +622,8 @@ void FormPlumerdTest::editCommandsFollowThePane() {
 
   // On the Result tab the rules look at the Result pane, which is empty here.
   Result()->setPlainText(QString());
-  Tabs()->setCurrentIndex(1);
+  Tabs()->setCurrentIndex(1);  // decodes "hello", which is no mail: the Result pane stays empty
+  QVERIFY(Idle());
   Q_EMIT edit->aboutToShow();
   QCOMPARE(state("Undo2", "Cut2", "Copy2", "Paste2", "SelectAll2"), QList<bool>({false, false, false, true, false}));
   Action("Paste2")->trigger();
@@ -556,6 +647,7 @@ void FormPlumerdTest::optionsInvertTheirCheckMarks() {
   // @ Correction off takes effect at the next decode.
   Source()->setPlainText(QString::fromUtf8("Subject: x\n\na＠b\n"));
   Tabs()->setCurrentIndex(1);
+  QVERIFY(Idle());
   QVERIFY(Result()->toPlainText().contains(QString::fromUtf8("a＠b")));
 }
 
@@ -569,6 +661,7 @@ void FormPlumerdTest::openThroughTheDialog() {
     filters = dialog->nameFilters();
   });
   Action("Open1")->trigger();
+  QVERIFY(Idle());
   QCOMPARE(title, QStringLiteral("Open File"));
   QCOMPARE(filters.value(0), QStringLiteral("Text & Email Files (*.txt;*.eml) (*.txt *.eml)"));
   QCOMPARE(Status(), QStringLiteral("File : ") + MailFile());
@@ -590,6 +683,9 @@ void FormPlumerdTest::openReadErrorKeepsTheName() {
   SeenBox box;
   ChooseFile(unreadable, [&] { AnswerMessageBox(&box, QMessageBox::Ok); });
   Action("Open1")->trigger();
+  // The worker reads the file; the box comes up once it has failed.
+  QTRY_COMPARE(box.text, QStringLiteral("Read Error !!"));
+  QVERIFY(Idle());
   QCOMPARE(box.caption, QStringLiteral("Plumeread"));
   QCOMPARE(box.text, QStringLiteral("Read Error !!"));
   QCOMPARE(box.icon, QMessageBox::Critical);
@@ -905,24 +1001,42 @@ void FormPlumerdTest::closeStillEndsWhenFilesCannotBeWritten() {
 
 // ---------------------------------------------------------------- decoding while the window runs
 
-void FormPlumerdTest::decodeKeepsTabsDisabledAndRefusesASecond() {
+void FormPlumerdTest::decodeRunsOnTheWorkerAndRefusesASecond() {
   form_ = Start();
   QVERIFY(form_);
-  int yields = 0;
-  bool tabsEnabledInside = true;
-  bool nestedResult = true;
-  form_->decodeProbe_ = ([&] {
-    ++yields;
-    tabsEnabledInside = tabsEnabledInside && Tabs()->isEnabled();
-    nestedResult = nestedResult && form_->DecodeSource();
-  });
+  DecodeGate gate;
+  form_->SetDecodeFunction(gate.Decoder());
+  QSignalSpy finished(form_.get(), &TFormPlumerd::decodeFinished);
   Source()->setPlainText(QString::fromLatin1(kMail));
-  QVERIFY(form_->DecodeSource());
-  QVERIFY(yields > 0);
-  QVERIFY(!tabsEnabledInside);
-  QVERIFY(!nestedResult);
+  const QString source = Source()->toPlainText();
+  Tabs()->setCurrentIndex(1);  // the user opens the Result tab
+  QTRY_VERIFY(gate.Reached());
+  QVERIFY(gate.Worker() != QThread::currentThread());
+  // The window goes on running meanwhile, its tabs disabled.
+  QVERIFY(form_->Busy());
+  QVERIFY(!Tabs()->isEnabled());
+  QVERIFY(!Button("Button2")->isEnabled());
+
+  // Every other way of starting a decode is refused while this one runs.
+  QVERIFY(!form_->DecodeSource());
+  QGuiApplication::clipboard()->setText(QStringLiteral("Subject: other\n\nother body\n"));
+  QTest::mouseClick(Button("Button1"), Qt::LeftButton);
+  Drop(MailFile());
+  Action("New1")->trigger();
+  QCOMPARE(Source()->toPlainText(), source);
+  QCOMPARE(Status(), QStringLiteral("File :"));
+  QCOMPARE(finished.count(), 0);
+
+  gate.Open();
+  QTRY_COMPARE(finished.count(), 1);
+  QCOMPARE(finished.at(0).at(0).toBool(), true);
+  QVERIFY(!form_->Busy());
   QVERIFY(Tabs()->isEnabled());
+  QVERIFY(OnResultTab());
   QVERIFY(Result()->toPlainText().contains(QStringLiteral("greeting")));
+  QVERIFY(Button("Button2")->isEnabled());
+  QCoreApplication::processEvents();
+  QCOMPARE(finished.count(), 1);  // nothing refused was started afterwards
 }
 
 void FormPlumerdTest::busyCursorAboveTheThreshold_data() {
@@ -942,27 +1056,197 @@ void FormPlumerdTest::busyCursorAboveTheThreshold() {
   const QByteArray text = head + QByteArray(size - head.size(), 'a');
   Source()->setPlainText(panetext::FromBytes(text.toStdString()));
   QCOMPARE(panetext::ToBytes(Source()->toPlainText()).size(), static_cast<std::size_t>(size));
-  bool sawBusy = false;
-  form_->decodeProbe_ = ([&] { sawBusy = sawBusy || QApplication::overrideCursor() != nullptr; });
+  DecodeGate gate;
+  form_->SetDecodeFunction(gate.Decoder());
   QVERIFY(form_->DecodeSource());
-  QCOMPARE(sawBusy, busy);
+  QTRY_VERIFY(gate.Reached());
+  // The worker measured the source before it reached the gate; its word is delivered here.
+  QCoreApplication::sendPostedEvents(form_.get(), QEvent::MetaCall);
+  QCOMPARE(QApplication::overrideCursor() != nullptr, busy);
+  gate.Open();
+  QVERIFY(Idle());
   QVERIFY(QApplication::overrideCursor() == nullptr);
+  QVERIFY(Result()->toPlainText().startsWith(QStringLiteral("Subject: big")));
 }
 
-void FormPlumerdTest::closeDuringADecodeWaitsForIt() {
+void FormPlumerdTest::progressBarAfterASecond_data() {
+  QTest::addColumn<double>("reported");
+  QTest::addColumn<int>("maximum");
+  QTest::addColumn<int>("value");
+  QTest::newRow("a quarter reported") << 0.25 << 100 << 25;
+  QTest::newRow("nothing reported: a busy indicator") << -1.0 << 0 << 0;
+}
+
+void FormPlumerdTest::progressBarAfterASecond() {
+  QFETCH(double, reported);
+  QFETCH(int, maximum);
+  QFETCH(int, value);
   form_ = Start();
   QVERIFY(form_);
-  bool visibleAfterClose = false;
-  form_->decodeProbe_ = ([&] {
-    form_->close();
-    visibleAfterClose = form_->isVisible();
-  });
+  auto* bar = Find<QProgressBar>("ProgressBar1");
+  QVERIFY(bar != nullptr);
+  QVERIFY(Find<QStatusBar>("StatusBar1")->isAncestorOf(bar));
+  QVERIFY(!bar->isVisible());
   Source()->setPlainText(QString::fromLatin1(kMail));
+  DecodeGate gate;
+  form_->SetDecodeFunction(gate.Decoder(reported));
+  QElapsedTimer running;
+  running.start();
   QVERIFY(form_->DecodeSource());
-  QVERIFY(visibleAfterClose);
+  QTRY_VERIFY(gate.Reached());
+  QTRY_VERIFY(bar->isVisible());
+  QVERIFY2(running.elapsed() >= 1000, "the bar is for decodes that last");
+  QCOMPARE(bar->maximum(), maximum);
+  if (maximum > 0) QCOMPARE(bar->value(), value);
+  gate.Open();
+  QVERIFY(Idle());
+  QVERIFY(!bar->isVisible());
   QVERIFY(Result()->toPlainText().contains(QStringLiteral("greeting")));
+}
+
+void FormPlumerdTest::escapeCancelsARunningDecode_data() {
+  QTest::addColumn<bool>("fromFile");
+  QTest::newRow("the pane, on opening the Result tab") << false;
+  QTest::newRow("a dropped file") << true;
+}
+
+void FormPlumerdTest::escapeCancelsARunningDecode() {
+  QFETCH(bool, fromFile);
+  form_ = Start();
+  QVERIFY(form_);
+  form_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  // Large enough for the busy cursor.
+  const QByteArray mail = "Subject: big\r\n\r\n" + QByteArray(60000, 'a') + "\r\n";
+  const QString path = files_->filePath("big.eml");
+  QVERIFY(WriteAll(path, mail));
+  DecodeGate gate;
+  form_->SetDecodeFunction(gate.Decoder());
+  QSignalSpy finished(form_.get(), &TFormPlumerd::decodeFinished);
+  if (fromFile) {
+    Drop(path);
+  } else {
+    Source()->setPlainText(panetext::FromBytes(mail.toStdString()));
+    Tabs()->setCurrentIndex(1);
+  }
+  QTRY_VERIFY(gate.Reached());
+  QCoreApplication::sendPostedEvents(form_.get(), QEvent::MetaCall);
+  QVERIFY(QApplication::overrideCursor() != nullptr);
+  QVERIFY(!Tabs()->isEnabled());
+
+  QTest::keyClick(form_.get(), Qt::Key_Escape);
+  gate.Open();
+  QTRY_COMPARE(finished.count(), 1);
+  QCOMPARE(finished.at(0).at(0).toBool(), false);
+  QVERIFY(gate.Status() == decoder::DecodeStatus::Stopped);  // the decoder was told to stop
+  QVERIFY(Idle());
+  QVERIFY(Result()->toPlainText().isEmpty());
+  QVERIFY(!Button("Button2")->isEnabled());
+  QVERIFY(Tabs()->isEnabled());
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+  if (fromFile) {
+    // Only the decode was cancelled: the file is loaded and the Source tab stays.
+    QVERIFY(!OnResultTab());
+    QCOMPARE(Source()->toPlainText(), panetext::FromBytes(mail.toStdString()));
+    QVERIFY(Source()->isEnabled());
+    QCOMPARE(Status(), QStringLiteral("File : ") + path);
+  }
+
+  // Esc with no decode running changes nothing; the next decode runs to its end.
+  QTest::keyClick(form_.get(), Qt::Key_Escape);
+  form_->SetDecodeFunction(nullptr);
+  QVERIFY(form_->DecodeSource());
+  QTRY_COMPARE(finished.count(), 2);
+  QCOMPARE(finished.at(1).at(0).toBool(), true);
+}
+
+void FormPlumerdTest::closeDuringADecodeStopsItAndThenCloses() {
+  form_ = Start();
+  QVERIFY(form_);
+  Source()->setPlainText(QString::fromLatin1(kMail));
+  DecodeGate gate;
+  form_->SetDecodeFunction(gate.Decoder());
+  QVERIFY(form_->DecodeSource());
+  QTRY_VERIFY(gate.Reached());
+  form_->close();
+  // The window waits for the worker, and writes its settings only once the worker has stopped.
+  QVERIFY(form_->isVisible());
+  QVERIFY(!QFileInfo::exists(ConfigPath("plumerd.ini")));
+  gate.Open();
   QTRY_VERIFY(!form_->isVisible());
+  QVERIFY(gate.Status() == decoder::DecodeStatus::Stopped);
+  QVERIFY(Result()->toPlainText().isEmpty());
+  QVERIFY(!form_->Busy());
   QVERIFY(QFileInfo::exists(ConfigPath("plumerd.ini")));
+  QVERIFY(QFileInfo::exists(ConfigPath("plumerd.fnt")));
+}
+
+void FormPlumerdTest::destroyingTheWindowWaitsForTheWorker() {
+  form_ = Start();
+  QVERIFY(form_);
+  Source()->setPlainText(QString::fromLatin1(kMail));
+  // A decode that goes on until it is told to stop.
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  auto started = std::make_shared<std::atomic<bool>>(false);
+  form_->SetDecodeFunction([ended, started](std::string_view, std::optional<std::string_view>,
+                                            const decoder::DecodeOptions& options) {
+    *started = true;
+    while (options.progress(0.5) == decoder::ProgressAnswer::Continue) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    *ended = true;
+    return decoder::DecodeResult{decoder::DecodeStatus::Stopped, {}};
+  });
+  QVERIFY(form_->DecodeSource());
+  QTRY_VERIFY(started->load());
+  form_.reset();
+  QVERIFY(ended->load());
+}
+
+void FormPlumerdTest::largeMailFillsBothPanes() {
+  // A mail of more lines than a pane keeps one block each for.
+  QByteArray mail = "Subject: many lines\r\nContent-Type: text/plain; charset=Shift_JIS\r\n\r\n";
+  for (int i = 0; i < 20000; ++i) mail += "line " + QByteArray::number(i) + " \x82\xB1\x82\xF1\r\n";
+  const QString path = files_->filePath("long.eml");
+  QVERIFY(WriteAll(path, mail));
+  form_ = Start(path);
+  QVERIFY(form_);
+  QVERIFY(OnResultTab());
+  QCOMPARE(Source()->toPlainText(), panetext::FromBytes(mail.toStdString()));
+  QVERIFY(Source()->isEnabled());
+  const auto result = decoder::DecodeSource(panetext::LeadingLines(mail.toStdString(), 2), mail.toStdString(), {});
+  QVERIFY(result.status == decoder::DecodeStatus::Decoded);
+  QCOMPARE(Result()->toPlainText(), panetext::FromBytes(decoder::ClipboardText(result.text)));
+  for (QPlainTextEdit* pane : {Source(), Result()}) {
+    QVERIFY2(pane->document()->blockCount() < 1000, "lines share blocks");
+    QCOMPARE(pane->document()->defaultFont(), pane->font());
+  }
+  // The panes edit as usual: typing, undoing, copying the Result pane.
+  Tabs()->setCurrentIndex(0);
+  Source()->moveCursor(QTextCursor::End);
+  QTest::keyClicks(Source(), QStringLiteral("xyz"));
+  QVERIFY(Source()->toPlainText().endsWith(QStringLiteral("xyz")));
+  // The undo history starts after the load: undoing everything gives the file's text back.
+  while (Source()->document()->isUndoAvailable()) Source()->undo();
+  const QString source = Source()->toPlainText();
+  QCOMPARE(source, panetext::FromBytes(mail.toStdString()));
+  // A selection over lines that share a block copies with ordinary line breaks.
+  const int from = static_cast<int>(source.indexOf(QStringLiteral("line 10 ")));
+  const int to = static_cast<int>(source.indexOf(QStringLiteral("line 13 ")));
+  QTextCursor selection(Source()->document());
+  selection.setPosition(from);
+  selection.setPosition(to, QTextCursor::KeepAnchor);
+  Source()->setTextCursor(selection);
+  Source()->copy();
+  QCOMPARE(QGuiApplication::clipboard()->text(), source.mid(from, to - from));
+  QCOMPARE(QGuiApplication::clipboard()->text().count(QLatin1Char('\n')), 3);
+  Tabs()->setCurrentIndex(1);
+  QVERIFY(Idle());
+  QTest::mouseClick(Button("Button2"), Qt::LeftButton);
+  QString expected = panetext::FromBytes(decoder::ClipboardText(
+      decoder::DecodeSource(panetext::ToBytes(Source()->toPlainText()), std::nullopt, {}).text));
+  expected.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 }
 
 void FormPlumerdTest::bringForwardRestoresAMinimisedWindow() {

@@ -3,14 +3,20 @@
 #include <QtTest>
 #include <QLocalServer>
 #include <QTemporaryDir>
+#include <initializer_list>
+#include <iterator>
+#include <random>
+#include <string>
 #include <sys/stat.h>
 
 #include "about_text.h"
 #include "config_location.h"
 #include "document_location.h"
 #include "file_filters.h"
+#include "decoder/decoder.h"
 #include "name_only_icon_provider.h"
 #include "pane_text.h"
+#include "shift_jis_table.h"
 #include "single_instance.h"
 
 class WindowEdgesTest : public QObject {
@@ -20,6 +26,9 @@ class WindowEdgesTest : public QObject {
   void paneTextFromBytes();
   void paneTextToBytes_data();
   void paneTextToBytes();
+  void leadingLines_data();
+  void leadingLines();
+  void shiftJisTableReadsAsTheCoreDoes();
   void nameFilters();
   void fileDialogIconsNeverReadAFile();
   void aboutText();
@@ -70,6 +79,108 @@ void WindowEdgesTest::paneTextToBytes() {
   QFETCH(QByteArray, lines);
   QCOMPARE(QByteArray::fromStdString(panetext::ToBytes(text)), whole);
   QCOMPARE(QByteArray::fromStdString(panetext::LinesWithCrLf(text)), lines);
+}
+
+void WindowEdgesTest::leadingLines_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<int>("count");
+  QTest::addColumn<QByteArray>("lines");
+  QTest::newRow("two of three") << QByteArray("a\r\nb\r\nc") << 2 << QByteArray("a\r\nb");
+  QTest::newRow("lone CR and LF") << QByteArray("a\rb\nc") << 2 << QByteArray("a\r\nb");
+  QTest::newRow("fewer lines than asked") << QByteArray("only") << 2 << QByteArray("only");
+  QTest::newRow("a break ends the text: an empty last line") << QByteArray("a\r\n") << 2 << QByteArray("a\r\n");
+  QTest::newRow("empty lines") << QByteArray("\r\n\r\nx") << 2 << QByteArray("\r\n");
+  QTest::newRow("one line") << QByteArray("a\nb") << 1 << QByteArray("a");
+  QTest::newRow("trail byte 5C stays") << QByteArray("\x95\x5C: x\r\nb") << 2 << QByteArray("\x95\x5C: x\r\nb");
+  // What the pane gives back for a byte without a Unicode form is the geta mark.
+  QTest::newRow("invalid byte as the pane shows it") << QByteArray("\x80: x\r\ny") << 1 << QByteArray("\x81\xAC: x");
+}
+
+void WindowEdgesTest::leadingLines() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(int, count);
+  QFETCH(QByteArray, lines);
+  QCOMPARE(QByteArray::fromStdString(panetext::LeadingLines(bytes.toStdString(), count)), lines);
+  // The same as the pane's first lines once the pane holds the text.
+  const QStringList paneLines = panetext::FromBytes(bytes.toStdString()).split(QLatin1Char('\n')).mid(0, count);
+  QCOMPARE(QByteArray::fromStdString(panetext::ToBytes(paneLines.join(QLatin1Char('\n')))), lines);
+}
+
+namespace {
+
+// Pane text as the core's converter gives it: line breaks made LF, then Shift_JIS through UTF-8.
+QString ThroughTheCore(const std::string& cp932) {
+  std::string lf;
+  for (std::size_t i = 0; i < cp932.size(); ++i) {
+    if (cp932[i] == '\r') {
+      lf += '\n';
+      if (i + 1 < cp932.size() && cp932[i + 1] == '\n') ++i;
+    } else {
+      lf += cp932[i];
+    }
+  }
+  const std::string utf8 = decoder::ShiftJisToUtf8(lf);
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QByteArray Hex(const std::string& bytes) { return QByteArray::fromStdString(bytes).toHex(' '); }
+
+}  // namespace
+
+void WindowEdgesTest::shiftJisTableReadsAsTheCoreDoes() {
+  QVERIFY(sjistable::ShiftJisTable::Instance() != nullptr);  // else the comparison below proves nothing
+  auto mismatch = [](const std::string& bytes) {
+    const QString fast = panetext::FromBytes(bytes);
+    const QString core = ThroughTheCore(bytes);
+    if (fast == core) return QString();
+    return QStringLiteral("%1 reads %2 instead of %3")
+        .arg(QString::fromLatin1(Hex(bytes)), QString::fromLatin1(fast.toUtf8().toHex(' ')),
+             QString::fromLatin1(core.toUtf8().toHex(' ')));
+  };
+  auto text = [](std::initializer_list<int> bytes) {
+    std::string t;
+    for (int b : bytes) t += static_cast<char>(b);
+    return t;
+  };
+  // Every text of one and of two bytes.
+  for (int a = 0; a < 256; ++a) {
+    const QString one = mismatch(text({a}));
+    QVERIFY2(one.isEmpty(), qPrintable(one));
+    for (int b = 0; b < 256; ++b) {
+      const QString two = mismatch(text({a, b}));
+      QVERIFY2(two.isEmpty(), qPrintable(two));
+    }
+  }
+  // Every text of three bytes from those where readings change: control bytes, line breaks, the
+  // edges of the single-byte, lead-byte and second-byte ranges, and bytes no character starts with.
+  const int edges[] = {0x00, 0x0A, 0x0D, 0x1A, 0x20, 0x3F, 0x40, 0x5C, 0x7E, 0x7F, 0x80, 0x81, 0x82,
+                       0x87, 0x9F, 0xA0, 0xA1, 0xDF, 0xE0, 0xEA, 0xEF, 0xF0, 0xFA, 0xFC, 0xFD, 0xFF};
+  for (int a : edges) {
+    for (int b : edges) {
+      for (int c : edges) {
+        const QString three = mismatch(text({a, b, c}));
+        QVERIFY2(three.isEmpty(), qPrintable(three));
+      }
+    }
+  }
+  // Longer texts, mostly Japanese, with every kind of byte mixed in.
+  std::mt19937 random(20261216);
+  auto below = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  for (int n = 0; n < 3000; ++n) {
+    std::string mixed;
+    for (int i = below(80); i > 0; --i) {
+      const int kind = below(10);
+      if (kind < 4) {
+        mixed += text({0x81 + below(0x1F), 0x40 + below(0xBD)});  // a lead byte and a second byte
+      } else if (kind < 6) {
+        mixed += text({edges[below(static_cast<int>(std::size(edges)))]});
+      } else {
+        mixed += text({below(256)});
+      }
+    }
+    const QString longer = mismatch(mixed);
+    QVERIFY2(longer.isEmpty(), qPrintable(longer));
+  }
 }
 
 void WindowEdgesTest::nameFilters() {
