@@ -36,13 +36,16 @@ Outcome Decode(Request request, const DecodeFunction& decode, DecodeChannel& cha
                const std::function<void(std::size_t)>& sourceMeasured) {
   Outcome outcome;
   std::string paneBytes;
-  std::optional<std::string> fileBytes;
+  std::shared_ptr<const std::string> fileBytes = std::move(request.sourceBytes);
   if (!request.filePath.isEmpty()) {
-    fileBytes = ReadWholeFile(request.filePath);
-    if (!fileBytes) {
+    std::optional<std::string> read = ReadWholeFile(request.filePath);
+    if (!read) {
       outcome.readFailed = true;
       return outcome;
     }
+    fileBytes = std::make_shared<const std::string>(std::move(*read));
+  }
+  if (fileBytes) {
     // The pane is filled from these bytes after the decode; its first lines, which the message test
     // reads, are what it will show.
     paneBytes = panetext::LeadingLines(*fileBytes, 2);
@@ -72,7 +75,7 @@ Outcome Decode(Request request, const DecodeFunction& decode, DecodeChannel& cha
       std::string().swap(outcome.resultBytes);
     }
   }
-  if (fileBytes) outcome.fileBytes = std::move(*fileBytes);
+  outcome.fileBytes = std::move(fileBytes);
   return outcome;
 }
 

@@ -34,6 +34,9 @@ struct DecodeChannel {
 struct Request {
   QString paneText;  // the Source pane's text, when the pane is the source
   QString filePath;  // the file to read, when a file is the source; its first lines stand for the pane's
+  // The bytes an unedited Source pane was filled from (a file's): decoded as that file is, so that
+  // nothing is lost through the pane's text.
+  std::shared_ptr<const std::string> sourceBytes;
   bool hideFileCode = true;
   bool atCorrection = true;
 };
@@ -46,7 +49,7 @@ struct Outcome {
   // that shows it, already belonging to the window's thread.
   std::string resultBytes;
   std::unique_ptr<QTextDocument> resultDocument;
-  std::string fileBytes;  // a file's bytes, handed back for the Source pane
+  std::shared_ptr<const std::string> fileBytes;  // a file's bytes, handed back for the Source pane
 };
 
 // Runs one decode; it throws nothing (a failure is outcome.failed). `sourceMeasured` is called on the

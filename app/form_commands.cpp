@@ -37,6 +37,7 @@ bool TFormPlumerd::ResultShownUnedited() const {
 std::string TFormPlumerd::ActivePaneBytes() const {
   QPlainTextEdit* pane = ActivePane();
   if (pane == RichEdit2 && ResultShownUnedited()) return decoder::ClipboardText(*resultBytes_);
+  if (pane == RichEdit1 && sourceBytes_) return *sourceBytes_;  // the file's own bytes, unedited
   return panetext::LinesWithCrLf(pane->toPlainText());
 }
 
@@ -49,6 +50,7 @@ void TFormPlumerd::New1Click() {
   SetCurrentFileName(QString());
   OpenDialog1->selectFile(QString());
   RichEdit1->clear();
+  sourceBytes_.reset();
   ClearResult();
   ShowSourceTab();
 }
@@ -182,6 +184,7 @@ void TFormPlumerd::Button1Click() {
   SetCurrentFileName(QString());
   OpenDialog1->selectFile(QString());
   RichEdit1->clear();
+  sourceBytes_.reset();
   ClearResult();
   RichEdit1->paste();
   StartDecode(PaneRequest(), DecodeOrigin::Paste);  // the Result tab follows when it is done

@@ -47,7 +47,11 @@ void TFormPlumerd::SetDecodeFunction(decodetask::DecodeFunction decode) {
 
 decodetask::Request TFormPlumerd::PaneRequest() const {
   decodetask::Request request;
-  request.paneText = RichEdit1->toPlainText();
+  if (sourceBytes_) {
+    request.sourceBytes = sourceBytes_;  // the pane is unedited: its own bytes are the source
+  } else {
+    request.paneText = RichEdit1->toPlainText();
+  }
   return request;
 }
 
@@ -168,6 +172,7 @@ void TFormPlumerd::LoadFileAndDecode(const QString& path, DecodeOrigin origin) {
   RichEdit1->setEnabled(false);
   SetBusyCursor();
   RichEdit1->clear();
+  sourceBytes_.reset();
   ShowSourceTab();
   // Open names the file before loading it; a drop and the command line only once it has been read.
   if (origin == DecodeOrigin::Load) SetCurrentFileName(QString());
@@ -176,11 +181,12 @@ void TFormPlumerd::LoadFileAndDecode(const QString& path, DecodeOrigin origin) {
   StartDecode(std::move(request), origin);
 }
 
-void TFormPlumerd::StartSourceDocument(std::string fileBytes) {
+void TFormPlumerd::StartSourceDocument(std::shared_ptr<const std::string> fileBytes) {
+  sourceBytes_ = fileBytes;  // kept while the pane stays unedited
   sourceWatcher_.setFuture(QtConcurrent::run(
       [bytes = std::move(fileBytes), channel = channel_, owner = thread()]() -> std::unique_ptr<QTextDocument> {
         try {
-          return panedoc::Build(bytes, false, owner, [&channel] { return channel->stop.load(); });
+          return panedoc::Build(*bytes, false, owner, [&channel] { return channel->stop.load(); });
         } catch (const std::exception& e) {
           std::fprintf(stderr, "plumeread: the source could not be shown: %s\n", e.what());
         } catch (...) {
@@ -193,8 +199,15 @@ void TFormPlumerd::StartSourceDocument(std::string fileBytes) {
 void TFormPlumerd::FinishSourceDocument() {
   std::unique_ptr<QTextDocument> document = sourceWatcher_.future().takeResult();
   try {
-    if (document && !closePending_) panedoc::Install(RichEdit1, std::move(document));
+    if (document && !closePending_) {
+      panedoc::Install(RichEdit1, std::move(document));
+      // The first edit makes the pane's text the source; until then its bytes are.
+      connect(RichEdit1->document(), &QTextDocument::contentsChange, this, [this] { sourceBytes_.reset(); });
+    } else {
+      sourceBytes_.reset();
+    }
   } catch (const std::exception& e) {
+    sourceBytes_.reset();
     std::fprintf(stderr, "plumeread: the source could not be shown: %s\n", e.what());
   }
   EndLoad();

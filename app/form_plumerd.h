@@ -142,7 +142,7 @@ class TFormPlumerd : public QMainWindow {
   decodetask::Request PaneRequest() const;
   void StartDecode(decodetask::Request request, DecodeOrigin origin);
   void ShowResult(decodetask::Outcome& outcome);
-  void StartSourceDocument(std::string fileBytes);
+  void StartSourceDocument(std::shared_ptr<const std::string> fileBytes);
   void EndLoad();
   void StopWorker();
   std::string ActivePaneBytes() const;
@@ -183,6 +183,9 @@ class TFormPlumerd : public QMainWindow {
   QString commandLineFile_;
   QString currentFileName_;
   fontfile::FontState fontState_;
+  // The bytes the Source pane was filled from (a file's), while the pane is unedited: decodes and
+  // Save As use them, so that bytes the pane cannot show are not lost.
+  std::shared_ptr<const std::string> sourceBytes_;
   // The panes' font while no font file was read and the stored face is not installed.
   std::optional<QFont> systemDefaultFont_;
   // The bytes of the result the Result pane shows; Copy Result and Save As use them while the pane is

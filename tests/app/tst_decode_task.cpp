@@ -79,7 +79,8 @@ void DecodeTaskTest::fileIsReadDecodedAndHandedBack() {
   QVERIFY(!outcome.readFailed && !outcome.failed);
   QVERIFY(outcome.status == decoder::DecodeStatus::Decoded);
   QCOMPARE(measured, static_cast<std::size_t>(kMail.size()));
-  QCOMPARE(QByteArray::fromStdString(outcome.fileBytes), kMail);
+  QVERIFY(outcome.fileBytes);
+  QCOMPARE(QByteArray::fromStdString(*outcome.fileBytes), kMail);
   const auto expected = decoder::DecodeSource(kMail.toStdString(), kMail.toStdString(), {});
   QCOMPARE(outcome.resultBytes, expected.text);
   QVERIFY(outcome.resultBytes.find("\x81\x97") != std::string::npos);  // from the file: no @ Correction
@@ -97,7 +98,7 @@ void DecodeTaskTest::paneTextIsDecodedAsPasted() {
   decodetask::Outcome outcome = RunOnWorker(request, decoder::DecodeSource, channel, &measured);
   QVERIFY(outcome.status == decoder::DecodeStatus::Decoded);
   QCOMPARE(measured, panetext::ToBytes(request.paneText).size());  // CR LF counted
-  QVERIFY(outcome.fileBytes.empty());
+  QVERIFY(!outcome.fileBytes);
   QVERIFY(Text(*outcome.resultDocument).contains(QStringLiteral("body @ here")));
 }
 

@@ -214,6 +214,8 @@ class FormPlumerdTest : public QObject {
   void openThroughTheDialog();
   void openReadErrorKeepsTheName();
   void saveAsWritesTheActivePane();
+  void unEditedSourceKeepsItsFilesBytes_data();
+  void unEditedSourceKeepsItsFilesBytes();
   void saveAsAsksBeforeOverwriting();
   void saveAsReportsWriteError();
   void aboutBoxIsCentredOverTheWindow();
@@ -727,6 +729,44 @@ void FormPlumerdTest::saveAsWritesTheActivePane() {
   QCOMPARE(suggested, QStringLiteral("default"));  // always starts with "default"
   QCOMPARE(ReadAll(files_->filePath("source.eml")), QByteArray("\x88\xEA\x8D\x73\x96\xDA\r\n\x93\xF1\x8D\x73\x96\xDA\r\n"));
   QCOMPARE(Status(), QStringLiteral("File : ") + MailFile());  // saving does not change the name
+}
+
+void FormPlumerdTest::unEditedSourceKeepsItsFilesBytes_data() {
+  QTest::addColumn<QByteArray>("mail");
+  QTest::newRow("raw UTF-8 body") << QByteArray(
+      "Subject: utf-8\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+      "\xE4\xBC\x9A\xE8\xAD\xB0\xE3\x81\xAE\xE4\xBB\xB6 \xF0\x9F\x98\x80 \xED\x95\x9C caf\xC3\xA9\r\n");
+  QTest::newRow("bytes that are no cp932") << QByteArray(
+      "Subject: odd bytes\r\n\r\nA\x80" "B\xA0" "C\xFD\xFE\xFF D\x82\r\n\x85\x40 \xEF\xBB\xBF end\r\n");
+}
+
+void FormPlumerdTest::unEditedSourceKeepsItsFilesBytes() {
+  // While the Source pane is unedited, decodes and Save As work from the file's own bytes, which the
+  // pane's text cannot always hold.
+  QFETCH(QByteArray, mail);
+  const QString path = files_->filePath("mail.eml");
+  QVERIFY(WriteAll(path, mail));
+  form_ = Start(path);
+  QVERIFY(form_);
+  QVERIFY(OnResultTab());
+  const QString first = Result()->toPlainText();
+  QVERIFY(!first.isEmpty());
+  for (int flip = 0; flip < 3; ++flip) {
+    Tabs()->setCurrentIndex(0);
+    Tabs()->setCurrentIndex(1);
+    QVERIFY(Idle());
+    QCOMPARE(Result()->toPlainText(), first);
+  }
+  Tabs()->setCurrentIndex(0);
+  ChooseFile(files_->filePath("saved.eml"), {});
+  Action("SaveAs1")->trigger();
+  QCOMPARE(ReadAll(files_->filePath("saved.eml")), mail);
+
+  // Once edited, the pane's text is the source again.
+  Source()->appendPlainText(QStringLiteral("edited"));
+  Tabs()->setCurrentIndex(1);
+  QVERIFY(Idle());
+  QVERIFY(Result()->toPlainText().contains(QStringLiteral("edited")));
 }
 
 void FormPlumerdTest::saveAsAsksBeforeOverwriting() {
