@@ -104,6 +104,12 @@ void TFormPlumerd::FinishDecode() {
     }
   }
 
+  // A source that is no mail message says so; an empty pane has nothing to say.
+  const bool emptyPane = decodeOrigin_ != DecodeOrigin::Open && decodeOrigin_ != DecodeOrigin::Load &&
+                         RichEdit1->document()->isEmpty();
+  if (outcome.status == decoder::DecodeStatus::NotAMessage && !outcome.readFailed && !outcome.failed && !emptyPane)
+    ShowNotice(tr("This source does not look like a mail message."));
+
   bool readError = false;
   switch (decodeOrigin_) {
     case DecodeOrigin::Pane:

@@ -4,7 +4,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -233,6 +235,24 @@ void TFormPlumerd::createStatusLine() {
   StatusBar1Text->setTextFormat(Qt::PlainText);
   bar->addWidget(StatusBar1Text, 1);
 
+  // A short notice beside the file name, such as a source that is no mail message; it fades away.
+  StatusNotice1 = new QLabel;
+  StatusNotice1->setObjectName(QStringLiteral("StatusNotice1"));
+  StatusNotice1->setFont(StatusFont());
+  StatusNotice1->setTextFormat(Qt::PlainText);
+  auto* noticeOpacity = new QGraphicsOpacityEffect(StatusNotice1);
+  StatusNotice1->setGraphicsEffect(noticeOpacity);
+  noticeFade_ = new QPropertyAnimation(noticeOpacity, "opacity", this);
+  noticeFade_->setStartValue(1.0);
+  noticeFade_->setEndValue(0.0);
+  noticeFade_->setDuration(1000);
+  connect(noticeFade_, &QPropertyAnimation::finished, StatusNotice1, &QLabel::clear);
+  noticeTimer_ = new QTimer(this);
+  noticeTimer_->setSingleShot(true);
+  noticeTimer_->setInterval(4000);
+  connect(noticeTimer_, &QTimer::timeout, noticeFade_, [this] { noticeFade_->start(); });
+  bar->addWidget(StatusNotice1);
+
   ProgressBar1 = new QProgressBar;
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setRange(0, 100);
@@ -240,6 +260,13 @@ void TFormPlumerd::createStatusLine() {
   ProgressBar1->setMaximumHeight(StatusBar1Text->sizeHint().height());
   bar->addPermanentWidget(ProgressBar1);
   ProgressBar1->hide();
+}
+
+void TFormPlumerd::ShowNotice(const QString& text) {
+  noticeFade_->stop();
+  static_cast<QGraphicsOpacityEffect*>(StatusNotice1->graphicsEffect())->setOpacity(1.0);
+  StatusNotice1->setText(text);
+  noticeTimer_->start();
 }
 
 void TFormPlumerd::createWorker() {

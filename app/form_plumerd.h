@@ -143,6 +143,7 @@ class TFormPlumerd : public QMainWindow {
   void StartDecode(decodetask::Request request, DecodeOrigin origin);
   void ShowResult(decodetask::Outcome& outcome);
   void StartSourceDocument(std::shared_ptr<const std::string> fileBytes);
+  void ShowNotice(const QString& text);
   void EndLoad();
   void StopWorker();
   std::string ActivePaneBytes() const;
@@ -159,6 +160,9 @@ class TFormPlumerd : public QMainWindow {
   QPlainTextEdit* RichEdit1 = nullptr;  // Source pane
   QPlainTextEdit* RichEdit2 = nullptr;  // Result pane
   QLabel* StatusBar1Text = nullptr;
+  QLabel* StatusNotice1 = nullptr;       // a short notice beside the file name, fading away
+  QTimer* noticeTimer_ = nullptr;
+  class QPropertyAnimation* noticeFade_ = nullptr;
   QProgressBar* ProgressBar1 = nullptr;  // a decode's progress, once it has run for a while
   QFileDialog* OpenDialog1 = nullptr;
   QFileDialog* SaveDialog1 = nullptr;

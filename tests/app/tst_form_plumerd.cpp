@@ -214,6 +214,7 @@ class FormPlumerdTest : public QObject {
   void openThroughTheDialog();
   void openReadErrorKeepsTheName();
   void saveAsWritesTheActivePane();
+  void sourceThatIsNoMailSaysSo();
   void unEditedSourceKeepsItsFilesBytes_data();
   void unEditedSourceKeepsItsFilesBytes();
   void saveAsAsksBeforeOverwriting();
@@ -729,6 +730,24 @@ void FormPlumerdTest::saveAsWritesTheActivePane() {
   QCOMPARE(suggested, QStringLiteral("default"));  // always starts with "default"
   QCOMPARE(ReadAll(files_->filePath("source.eml")), QByteArray("\x88\xEA\x8D\x73\x96\xDA\r\n\x93\xF1\x8D\x73\x96\xDA\r\n"));
   QCOMPARE(Status(), QStringLiteral("File : ") + MailFile());  // saving does not change the name
+}
+
+void FormPlumerdTest::sourceThatIsNoMailSaysSo() {
+  form_ = Start();
+  QVERIFY(form_);
+  auto* notice = Find<QLabel>("StatusNotice1");
+  QVERIFY(notice);
+  Tabs()->setCurrentIndex(1);  // an empty pane: nothing to say
+  QVERIFY(Idle());
+  QVERIFY(notice->text().isEmpty());
+  Tabs()->setCurrentIndex(0);
+  Source()->setPlainText(QStringLiteral("just a note, not a mail"));
+  Tabs()->setCurrentIndex(1);
+  QVERIFY(Idle());
+  QVERIFY(Result()->toPlainText().isEmpty());
+  QVERIFY2(notice->text().contains(QStringLiteral("mail message")), qPrintable(notice->text()));
+  QTRY_VERIFY_WITH_TIMEOUT(notice->text().isEmpty(), 10000);  // it fades away
+  QCOMPARE(Status(), QStringLiteral("File :"));
 }
 
 void FormPlumerdTest::unEditedSourceKeepsItsFilesBytes_data() {
