@@ -41,6 +41,10 @@ std::string TFormPlumerd::ActivePaneBytes() const {
   return panetext::LinesWithCrLf(pane->toPlainText());
 }
 
+void TFormPlumerd::DecodeOptionChanged() {
+  if (!SourceTabActive() && resultBytes_ && !Busy()) DecodeSource();
+}
+
 void TFormPlumerd::PageControl1Change() {
   if (PageControl1->currentWidget() == TabSheet2 && ResultTabMarker() == kMarkerIdle) DecodeSource();
 }

@@ -119,11 +119,11 @@ void TFormPlumerd::createActions() {
   SelectAll1 = make("SelectAll1", tr("Select &All"), &TFormPlumerd::SelectAll2Click);
 
   WordWrap1 = make("WordWrap1", tr("&Word Wrap"), &TFormPlumerd::WordWrap1Click);
-  HideFile1 = make("HideFile1", tr("&Hide File Code"), nullptr);
-  AT1 = make("AT1", tr("&@ Correction"), nullptr);
+  HideFile1 = make("HideFile1", tr("&Hide File Code"), &TFormPlumerd::DecodeOptionChanged);
+  AT1 = make("AT1", tr("&@ Correction"), &TFormPlumerd::DecodeOptionChanged);
   Font1 = make("Font1", tr("Font..."), &TFormPlumerd::Font1Click);
-  // Triggering an option inverts its check mark; Hide File Code and @ Correction take effect at the
-  // next decode, Word Wrap at once.
+  // Triggering an option inverts its check mark; Word Wrap takes effect at once, and so do Hide File
+  // Code and @ Correction, by decoding again, when the Result tab shows a decode.
   for (QAction* option : {WordWrap1, HideFile1, AT1}) {
     option->setCheckable(true);
     option->setChecked(true);

@@ -94,6 +94,7 @@ class TFormPlumerd : public QMainWindow {
   void Paste2Click();
   void SelectAll2Click();
   void Document1Click();
+  void DecodeOptionChanged();
   void About1Click();
   void PopupMenu1Popup();
   void WordWrap1Click();

@@ -215,6 +215,7 @@ class FormPlumerdTest : public QObject {
   void openReadErrorKeepsTheName();
   void saveAsWritesTheActivePane();
   void sourceThatIsNoMailSaysSo();
+  void changingADecodeOptionDecodesAgain();
   void unEditedSourceKeepsItsFilesBytes_data();
   void unEditedSourceKeepsItsFilesBytes();
   void saveAsAsksBeforeOverwriting();
@@ -730,6 +731,31 @@ void FormPlumerdTest::saveAsWritesTheActivePane() {
   QCOMPARE(suggested, QStringLiteral("default"));  // always starts with "default"
   QCOMPARE(ReadAll(files_->filePath("source.eml")), QByteArray("\x88\xEA\x8D\x73\x96\xDA\r\n\x93\xF1\x8D\x73\x96\xDA\r\n"));
   QCOMPARE(Status(), QStringLiteral("File : ") + MailFile());  // saving does not change the name
+}
+
+void FormPlumerdTest::changingADecodeOptionDecodesAgain() {
+  const QByteArray mail =
+      "Subject: a\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
+      "text \x81\x97 here\r\n--b\r\nContent-Type: image/png; name=a.png\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+      "iVBORw0KGgo=\r\n--b--\r\n";
+  form_ = Start();
+  QVERIFY(form_);
+  Source()->setPlainText(panetext::FromBytes(mail.toStdString()));
+  Tabs()->setCurrentIndex(1);
+  QVERIFY(Idle());
+  QVERIFY(!Result()->toPlainText().contains(QStringLiteral("iVBORw0KGgo=")));
+  QVERIFY(Result()->toPlainText().contains(QStringLiteral("text @ here")));
+  Action("HideFile1")->trigger();  // off: the attachment's content shows at once
+  QVERIFY(Idle());
+  QVERIFY(Result()->toPlainText().contains(QStringLiteral("iVBORw0KGgo=")));
+  Action("AT1")->trigger();  // off: the full-width at sign stays
+  QVERIFY(Idle());
+  QVERIFY(Result()->toPlainText().contains(kFullWidthAt));
+  // On the Source tab an option waits for the next decode.
+  Tabs()->setCurrentIndex(0);
+  Action("HideFile1")->trigger();
+  QVERIFY(Idle());
+  QVERIFY(Result()->toPlainText().contains(QStringLiteral("iVBORw0KGgo=")));
 }
 
 void FormPlumerdTest::sourceThatIsNoMailSaysSo() {
