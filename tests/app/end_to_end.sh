@@ -63,10 +63,10 @@ if [ -z "$display" ]; then
 fi
 export DISPLAY=:$display
 for _ in $(seq 100); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1 && break
   sleep 0.1
 done
-if ! xdotool getdisplaygeometry >/dev/null 2>&1; then
+if ! timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1; then
   echo "FAILED: display $DISPLAY does not answer"
   cat "$work/xvfb.log"
   exit 1
@@ -76,7 +76,7 @@ fi
 window_of() {
   local pid=$1 id
   for _ in $(seq 100); do
-    id=$(xdotool search --pid "$pid" --name '^Plumeread$' 2>/dev/null | head -n 1)
+    id=$(timeout 5 xdotool search --pid "$pid" --name '^Plumeread$' 2>/dev/null | head -n 1)
     if [ -n "$id" ]; then
       echo "$id"
       return 0
@@ -111,7 +111,7 @@ window=$(window_of "$app_pid")
 check "the window appears" test -n "$window"
 
 # 2. A second start steps aside with exit code 1 and leaves the first running.
-"$program" "$mail" >>"$work/app.log" 2>&1
+timeout 30 "$program" "$mail" >>"$work/app.log" 2>&1
 check "a second start exits with 1" test $? -eq 1
 check "the first instance still runs" kill -0 "$app_pid"
 
@@ -122,10 +122,11 @@ fi
 
 # 3. File > Exit from the keyboard closes the window, writes both files and ends with 0.
 if [ -n "$window" ]; then
-  xdotool windowfocus --sync "$window" 2>/dev/null
-  xdotool key --clearmodifiers alt+f
+  # Every step is bounded: "windowfocus --sync" alone waits for ever when focus never moves.
+  timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null
+  timeout 10 xdotool key --clearmodifiers alt+f
   sleep 0.3
-  xdotool key x
+  timeout 10 xdotool key x
 fi
 wait_for_exit
 check "File > Exit ends with exit code 0 (got $code)" test "$code" = 0
