@@ -8,11 +8,15 @@
 #include <string_view>
 
 #include "mime/decode_options.h"
+#include "mime/text_stream.h"
 
 namespace decoder {
 
 using mime::DecodeOptions;
 using mime::ProgressAnswer;
+
+// Receives the bytes of a streamed decode in order, in pieces of any size (mime::StringSink keeps them).
+using ResultSink = mime::TextSink;
 
 // Sources longer than this show the busy cursor while they decode.
 constexpr std::size_t kBusyCursorThreshold = 51200;
@@ -37,6 +41,12 @@ DecodeResult DecodeSource(std::string_view paneText, std::optional<std::string_v
 // The same decode for a source that came from a file whose bytes are also what the pane shows (the
 // command-line tool): the bytes are taken over, so a large mail is not held twice.
 DecodeResult DecodeFileSource(std::string fileBytes, const DecodeOptions& options);
+
+// The same decodes written as they are made: `sink` receives what ClipboardText gives of the result
+// text, and nothing when the status is not Decoded (though a decode that the progress callback
+// stopped may have written a part of it). The source is read where it lies, never copied whole.
+DecodeStatus DecodeFileSourceTo(std::string_view fileBytes, const DecodeOptions& options, ResultSink& sink);
+DecodeStatus DecodePastedSourceTo(std::string_view paneText, const DecodeOptions& options, ResultSink& sink);
 
 // What Copy Result puts on the clipboard after a decode: the result text followed by the one CR LF
 // that loading it into the Result pane adds, every line break written as CR LF.

@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <optional>
+#include <vector>
 
 #include "codec/code_kind.h"
 #include "codec/codec.h"
@@ -17,15 +18,24 @@ namespace {
 constexpr std::string_view kJisKanjiIn = "\x1b$B";
 constexpr std::string_view kCodecLabel = "?ISO-2022-JP?";
 
-// Labels that the codec does not know, each with the charset its words are in.
-struct ForeignLabel {
-  std::string_view label;  // searched in any letter case
-  int code;
+// The label "?name?" of an encoded word, for each name of the charset table.
+struct Label {
+  std::string text;  // searched in any letter case
+  CharsetCode code;
 };
-constexpr ForeignLabel kForeignLabels[] = {
-    {"?utf-7?", kCharsetUtf7},   {"?unicode-1-1-utf-7?", kCharsetUtf7}, {"?utf-8?", kCharsetUtf8},
-    {"?euc-jp?", kCharsetEucJp}, {"?shift_jis?", kCharsetShiftJis},     {"?shift-jis?", kCharsetShiftJis},
-};
+
+const std::vector<Label>& Labels() {
+  static const std::vector<Label> labels = [] {
+    std::vector<Label> made;
+    for (const CharsetName& entry : kCharsetNames) {
+      std::string label(1, '?');
+      label.append(entry.name).append(1, '?');
+      made.push_back({std::move(label), entry.code});
+    }
+    return made;
+  }();
+  return labels;
+}
 
 // Some senders write ISO-2202-JP for ISO-2022-JP on quoted-printable words.
 bool DecodeMisspeltJisWords(std::string& text) {
@@ -72,22 +82,14 @@ bool RemoveSpacesInBWords(std::string_view text, std::string& output) {
   return true;
 }
 
-bool DecodeWordsOfCharset(std::string_view text, std::string& output, int code) {
+bool DecodeWordsOfCharset(std::string_view text, std::string& output, CharsetCode code) {
   std::string copy(text.substr(0, text.find('\0')));
-  switch (code) {
-    case kCharsetUtf7:
-      text::ReplaceAllNoCase(copy, "?UTF-7?", kCodecLabel);
-      text::ReplaceAllNoCase(copy, "?UNICODE-1-1-UTF-7?", kCodecLabel);
-      break;
-    case kCharsetUtf8: text::ReplaceAllNoCase(copy, "?UTF-8?", kCodecLabel); break;
-    case kCharsetEucJp: text::ReplaceAllNoCase(copy, "?EUC-JP?", kCodecLabel); break;
-    case kCharsetShiftJis:
-      text::ReplaceAllNoCase(copy, "?SHIFT_JIS?", kCodecLabel);
-      text::ReplaceAllNoCase(copy, "?SHIFT-JIS?", kCodecLabel);
-      break;
-    default: break;
+  // Every label of the code's names becomes the one the codec knows (ISO-2022-JP's own stays).
+  if (code != CharsetCode::Iso2022Jp) {
+    for (const Label& label : Labels())
+      if (label.code == code) (void)text::ReplaceAllNoCase(copy, label.text, kCodecLabel);
   }
-  if (code == kCharsetEucJp || code == kCharsetShiftJis) {
+  if (code == CharsetCode::EucJp || code == CharsetCode::ShiftJis) {
     // The codec finds the real code of the decoded bytes and converts them.
     auto decoded = codec::decode_header_words(copy, codec::kShiftJis);
     if (!decoded) return false;
@@ -120,8 +122,9 @@ bool DecodeHeaderWords(std::string& text) {
       changed = true;
     }
     if (DecodeMisspeltJisWords(work)) changed = true;
-    for (const ForeignLabel& foreign : kForeignLabels) {
-      if (!text::ContainsNoCase(work, foreign.label)) continue;
+    // Labels that the codec does not know, each with the charset its words are in.
+    for (const Label& foreign : Labels()) {
+      if (foreign.code == CharsetCode::Iso2022Jp || !text::ContainsNoCase(work, foreign.text)) continue;
       if (DecodeWordsOfCharset(work, out, foreign.code)) {
         work = std::move(out);
         changed = true;

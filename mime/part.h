@@ -1,14 +1,19 @@
 // One part of a multipart body, decoded by its kind: text, embedded message, attachment or other.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "mime/body_stream.h"
+#include "mime/charset.h"
 #include "mime/decode_options.h"
+#include "mime/part_body.h"
+#include "mime/text_stream.h"
+#include "text/line_reader.h"
 
 namespace mime {
 
-enum PartKind : int { kPartOther = 0, kPartText = 1, kPartAttachment = 2, kPartMessage = 3 };
-
+enum class PartKind : int { Other = 0, Text = 1, Attachment = 2, Message = 3 };
 
 // Whether a header names a file: a "Content-Type:" line with "name=" on it or on the next line, or a
 // "Content-Disposition:" line with "filename=" or "filename*" on it or on the next line (letter case
@@ -17,13 +22,27 @@ enum PartKind : int { kPartOther = 0, kPartText = 1, kPartAttachment = 2, kPartM
 bool NamesAFile(std::string_view header);
 
 // Kind, transfer encoding and charset as a part header declares them.
-int PartKindOf(std::string_view header);
-int TransferEncodingOf(std::string_view header);
-int CharsetOf(std::string_view header);
+PartKind PartKindOf(std::string_view header);
+TransferEncoding TransferEncodingOf(std::string_view header);
+CharsetCode CharsetOf(std::string_view header);
 
 // Rewrites one chunk (boundary line, header, empty line, body) into its readable form. False,
 // unchanged, when the part is empty. An embedded message (message/rfc822) gets its own header decoded
 // as a message's header is.
-bool DecodePart(std::string& part, const DecodeOptions& options);
+[[nodiscard]] bool DecodePart(std::string& part, const DecodeOptions& options);
+
+// One chunk of a multipart body as it stands in the source: its header (up to and including the empty
+// line that ends it, or the whole chunk when there is none) and the lines of its body.
+struct PartSource {
+  std::string_view header;    // lines, each followed by CR LF
+  const text::SourceText* source = nullptr;
+  std::size_t bodyFrom = 0;   // body lines [bodyFrom, bodyTo) of *source; none when equal
+  std::size_t bodyTo = 0;
+  bool last = false;          // the last chunk of the body: what it gives is trimmed on the right
+};
+
+// Writes what DecodePart makes of the chunk, the body streamed from the source; for the last chunk,
+// without its trailing blanks.
+void WritePart(const PartSource& part, const DecodeOptions& options, TextStream& out, BodyScratch& scratch);
 
 }  // namespace mime

@@ -1,6 +1,7 @@
-// Walks the lines of a text without copying it: a line ends at CR LF, a lone CR or a lone LF, the
-// text ends at its first NUL, and a text that ends with a line break has an empty last line.
-// (CR and LF are never the second byte of a Shift_JIS character, so a byte walk is exact here.)
+// The one line walker: a line ends at CR LF, a lone CR or a lone LF, and a text that ends with a line
+// break has an empty last line. (CR and LF are never the second byte of a Shift_JIS character, so a
+// byte walk is exact here.) A text may be "closed": read as if one more CR LF followed it, which is
+// how a file's text is taken (its lines, each followed by CR LF), without copying it.
 #pragma once
 #include <cstddef>
 #include <cstring>
@@ -9,40 +10,130 @@
 
 namespace text {
 
+// How a line ends.
+enum class LineBreak {
+  None,     // the last line of a text that does not end with a break
+  CrLf,     // CR LF in the text itself
+  Lf,       // a lone LF
+  Cr,       // a lone CR
+  Closing,  // the CR LF that closes a closed text (not in memory)
+};
+
+// A text read as lines: `bytes`, followed by a CR LF of its own when `closed`. Positions count in that
+// reading: the closing CR LF sits at bytes.size() and bytes.size() + 1. The text is used whole (callers
+// cut it at a NUL byte where their rules say so).
+struct SourceText {
+  std::string_view bytes;
+  bool closed = false;
+
+  std::size_t size() const { return bytes.size() + (closed ? 2 : 0); }
+
+  // The text from `position` on (a line start).
+  SourceText From(std::size_t position) const {
+    if (position <= bytes.size()) return {bytes.substr(position), closed};
+    return {};
+  }
+};
+
+// One line: its bytes (never including the break), how it ends, and where it and the next line start.
+struct Line {
+  std::string_view text;
+  LineBreak ending = LineBreak::None;
+  std::size_t start = 0;  // position of the line in its SourceText
+  std::size_t next = 0;   // position right after its break
+
+  // The line and its break as they stand in memory, when the break is CR LF there.
+  bool EndsWithCrLfInMemory() const { return ending == LineBreak::CrLf; }
+  std::string_view WithCrLf() const { return {text.data(), text.size() + 2}; }
+};
+
+// Position just past the last line of a text: line ranges [from, to) are given by line starts, and a
+// range that reaches the end of the text uses this, so that an empty last line counts.
+inline std::size_t EndOfLines(const SourceText& source) { return source.size() + 1; }
+
+// Walks the lines of a SourceText whose starts lie in [from, to).
+class LineCursor {
+ public:
+  explicit LineCursor(const SourceText& source, std::size_t from = 0, std::size_t to = static_cast<std::size_t>(-1))
+      : bytes_(source.bytes), closed_(source.closed), pos_(from), to_(to) {
+    // A text with no bytes has no lines; a closed one has the closing break's empty line and the
+    // empty line after it.
+    done_ = source.size() == 0 || from > source.size();
+  }
+
+  // Sets `line` to the next line; false when there are no more.
+  bool Next(Line& line) {
+    if (done_ || pos_ >= to_) return false;
+    line.start = pos_;
+    const std::size_t size = bytes_.size();
+    if (pos_ < size) {
+      const std::size_t end = NextBreak(pos_);
+      line.text = bytes_.substr(pos_, end - pos_);
+      if (end < size) {
+        const bool crlf = bytes_[end] == '\r' && end + 1 < size && bytes_[end + 1] == '\n';
+        line.ending = crlf ? LineBreak::CrLf : bytes_[end] == '\n' ? LineBreak::Lf : LineBreak::Cr;
+        pos_ = end + (crlf ? 2 : 1);
+      } else if (closed_) {
+        line.ending = LineBreak::Closing;
+        pos_ = size + 2;
+      } else {
+        line.ending = LineBreak::None;
+        pos_ = size + 1;
+        done_ = true;
+      }
+    } else if (pos_ == size && closed_) {
+      // The text's own bytes ended with a break: the closing CR LF ends one more, empty line.
+      line.text = bytes_.substr(size);
+      line.ending = LineBreak::Closing;
+      pos_ = size + 2;
+    } else {
+      // The empty line after a break that ends the text.
+      line.text = bytes_.substr(size);
+      line.ending = LineBreak::None;
+      pos_ += 1;
+      done_ = true;
+    }
+    line.next = pos_;
+    return true;
+  }
+
+  // Position of the next line (EndOfLines once there is none).
+  std::size_t Position() const { return pos_; }
+
+ private:
+  // Position of the next CR or LF at or after `from`, or the text's size: the LF is looked up first,
+  // then a lone CR before it (rare in mail).
+  std::size_t NextBreak(std::size_t from) const {
+    const char* begin = bytes_.data() + from;
+    const std::size_t left = bytes_.size() - from;
+    const void* lf = std::memchr(begin, '\n', left);
+    const std::size_t span = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : left;
+    const void* cr = std::memchr(begin, '\r', span);
+    return from + (cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : span);
+  }
+
+  std::string_view bytes_;
+  bool closed_;
+  std::size_t pos_;
+  std::size_t to_;
+  bool done_;
+};
+
+// The lines of a text as the line-list rule reads it, up to its first NUL.
 class LineReader {
  public:
-  explicit LineReader(std::string_view s) : text_(s.substr(0, s.find('\0'))), more_(!text_.empty()) {}
+  explicit LineReader(std::string_view s) : cursor_(SourceText{s.substr(0, s.find('\0'))}) {}
 
   // Sets `line` to the next line; false when there are no more.
   bool Next(std::string_view& line) {
-    if (!more_) return false;
-    const std::size_t end = NextBreak();
-    if (end == text_.size()) {
-      line = text_.substr(pos_);
-      more_ = false;
-      return true;
-    }
-    line = text_.substr(pos_, end - pos_);
-    pos_ = end + ((text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n') ? 2 : 1);
-    // A break at the very end leaves one empty line to come.
+    Line next;
+    if (!cursor_.Next(next)) return false;
+    line = next.text;
     return true;
   }
 
  private:
-  // Position of the next CR or LF at or after pos_, or the text's size: the LF is looked up first,
-  // then a lone CR before it (rare in mail).
-  std::size_t NextBreak() const {
-    const char* begin = text_.data() + pos_;
-    const std::size_t left = text_.size() - pos_;
-    const void* lf = std::memchr(begin, '\n', left);
-    const std::size_t span = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : left;
-    const void* cr = std::memchr(begin, '\r', span);
-    return pos_ + (cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : span);
-  }
-
-  std::string_view text_;
-  std::size_t pos_ = 0;
-  bool more_;
+  LineCursor cursor_;
 };
 
 // All lines as views into `s` (which must outlive them).
@@ -52,6 +143,51 @@ inline std::vector<std::string_view> LineViews(std::string_view s) {
   std::string_view line;
   while (reader.Next(line)) lines.push_back(line);
   return lines;
+}
+
+// Calls `write(piece)` with the lines [from, to) of `source`, each followed by CR LF, in as few pieces
+// as the text allows: lines whose breaks already are CR LF go out as one piece of the text itself.
+template <typename Write>
+void WriteLinesWithCrLf(const SourceText& source, std::size_t from, std::size_t to, Write&& write) {
+  LineCursor cursor(source, from, to);
+  Line line;
+  const char* runStart = nullptr;
+  std::size_t runSize = 0;
+  while (cursor.Next(line)) {
+    if (line.EndsWithCrLfInMemory()) {
+      if (runStart != nullptr && runStart + runSize == line.text.data()) {
+        runSize += line.text.size() + 2;
+      } else {
+        if (runSize > 0) write(std::string_view(runStart, runSize));
+        runStart = line.text.data();
+        runSize = line.text.size() + 2;
+      }
+      continue;
+    }
+    if (runSize > 0) write(std::string_view(runStart, runSize));
+    runStart = nullptr;
+    runSize = 0;
+    if (!line.text.empty()) write(line.text);
+    write(std::string_view("\r\n"));
+  }
+  if (runSize > 0) write(std::string_view(runStart, runSize));
+}
+
+// The same text without its trailing blanks (bytes up to 32, line breaks among them); false, with
+// nothing written, when it is all blank.
+template <typename Write>
+bool WriteLinesWithCrLfTrimmed(const SourceText& source, std::size_t from, std::size_t to, Write&& write) {
+  const std::size_t size = source.bytes.size();
+  const std::size_t begin = from < size ? from : size;
+  std::size_t end = to < size ? to : size;
+  while (end > begin && static_cast<unsigned char>(source.bytes[end - 1]) <= 32) --end;
+  if (end == begin) return false;
+  // The last line that is not blank goes without its break, up to its last byte that is not blank.
+  std::size_t lastLine = end;
+  while (lastLine > begin && source.bytes[lastLine - 1] != '\n' && source.bytes[lastLine - 1] != '\r') --lastLine;
+  WriteLinesWithCrLf(source, from, lastLine, write);
+  write(source.bytes.substr(lastLine, end - lastLine));
+  return true;
 }
 
 }  // namespace text

@@ -45,9 +45,9 @@ void NormaliseLineBreaksInPlace(std::string& s);
 // Replace operations; each returns whether a replacement was made, and leaves the text unchanged
 // otherwise. The "All" forms do nothing (false) when the replacement contains the search text; they
 // rescan from the start so that text produced by a replacement can match again.
-bool ReplaceFirst(std::string& s, std::string_view search, std::string_view replacement);
-bool ReplaceAll(std::string& s, std::string_view search, std::string_view replacement);
-bool ReplaceFirstNoCase(std::string& s, std::string_view search, std::string_view replacement);
-bool ReplaceAllNoCase(std::string& s, std::string_view search, std::string_view replacement);
+[[nodiscard]] bool ReplaceFirst(std::string& s, std::string_view search, std::string_view replacement);
+[[nodiscard]] bool ReplaceAll(std::string& s, std::string_view search, std::string_view replacement);
+[[nodiscard]] bool ReplaceFirstNoCase(std::string& s, std::string_view search, std::string_view replacement);
+[[nodiscard]] bool ReplaceAllNoCase(std::string& s, std::string_view search, std::string_view replacement);
 
 }  // namespace text

@@ -47,11 +47,15 @@ INSTANTIATE_TEST_SUITE_P(
 struct BodyCase {
   const char* name;
   const char* body;
-  int encoding;
+  mime::TransferEncoding encoding;
   bool decoded;
   const char* result;
 };
 void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr auto kNone = mime::TransferEncoding::None;
+constexpr auto kBase64 = mime::TransferEncoding::Base64;
+constexpr auto kQuotedPrintable = mime::TransferEncoding::QuotedPrintable;
 
 class DecodePartBodyTest : public testing::TestWithParam<BodyCase> {};
 
@@ -64,15 +68,15 @@ TEST_P(DecodePartBodyTest, UndoesTheTransferEncoding) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecodePartBodyTest,
     testing::Values(
-        BodyCase{"Base64LinesDecodeOneByOne", "QUJD\r\nREVG\r\n", 1, true, "ABCDEF"},
-        BodyCase{"Base64OddWrapping", "QUI=\r\nQ0Q=\r\n", 1, true, "ABCD"},
-        BodyCase{"Base64DotLineEndsBlock", "QUJDIA0K\r\n.\r\nREVG\r\n", 1, true, "ABC\r\n.\r\nDEF"},
-        BodyCase{"Base64EmptyLinesVanish", "QUJD\r\n\r\n\r\nREVG\r\n\r\n", 1, true, "ABCDEF"},
-        BodyCase{"Base64OnlyEmptyLines", "\r\n\r\n", 1, false, "\r\n\r\n"},
-        BodyCase{"QuotedPrintableSoftBreak", "ab=\r\ncd=3D\r\n\r\nef  \r\n\r\n", 2, true, "abcd=\r\n\r\nef"},
-        BodyCase{"QuotedPrintableKeepsDotLine", "a\r\n.\r\nb", 2, true, "a\r\n.\r\nb"},
-        BodyCase{"QuotedPrintableOnlyEmptyLines", "\r\n\r\n", 2, true, ""},
-        BodyCase{"NoEncoding", "QUJD", 0, false, "QUJD"}),
+        BodyCase{"Base64LinesDecodeOneByOne", "QUJD\r\nREVG\r\n", kBase64, true, "ABCDEF"},
+        BodyCase{"Base64OddWrapping", "QUI=\r\nQ0Q=\r\n", kBase64, true, "ABCD"},
+        BodyCase{"Base64DotLineEndsBlock", "QUJDIA0K\r\n.\r\nREVG\r\n", kBase64, true, "ABC\r\n.\r\nDEF"},
+        BodyCase{"Base64EmptyLinesVanish", "QUJD\r\n\r\n\r\nREVG\r\n\r\n", kBase64, true, "ABCDEF"},
+        BodyCase{"Base64OnlyEmptyLines", "\r\n\r\n", kBase64, false, "\r\n\r\n"},
+        BodyCase{"QuotedPrintableSoftBreak", "ab=\r\ncd=3D\r\n\r\nef  \r\n\r\n", kQuotedPrintable, true, "abcd=\r\n\r\nef"},
+        BodyCase{"QuotedPrintableKeepsDotLine", "a\r\n.\r\nb", kQuotedPrintable, true, "a\r\n.\r\nb"},
+        BodyCase{"QuotedPrintableOnlyEmptyLines", "\r\n\r\n", kQuotedPrintable, true, ""},
+        BodyCase{"NoEncoding", "QUJD", kNone, false, "QUJD"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 // ---- Header words ----
@@ -128,19 +132,19 @@ TEST(RemoveSpacesInBWordsTest, DropsSpacesOnlyInsideBPayloads) {
 
 TEST(CharsetConversionTest, ConvertsByTheDeclaredCharset) {
   std::string sjis = "\x82\xa0";
-  EXPECT_FALSE(mime::ConvertTextCharset(sjis, mime::kCharsetShiftJis));
+  EXPECT_FALSE(mime::ConvertTextCharset(sjis, mime::CharsetCode::ShiftJis));
   EXPECT_EQ(sjis, "\x82\xa0");
   std::string jis = "\x1b$B$\"\x1b(B\n";
-  EXPECT_TRUE(mime::ConvertTextCharset(jis, mime::kCharsetNone));
+  EXPECT_TRUE(mime::ConvertTextCharset(jis, mime::CharsetCode::None));
   EXPECT_EQ(jis, "\x82\xa0\r\n");
   std::string badUtf8 = "\xff\xfe";
-  EXPECT_FALSE(mime::ConvertTextCharset(badUtf8, mime::kCharsetUtf8));
+  EXPECT_FALSE(mime::ConvertTextCharset(badUtf8, mime::CharsetCode::Utf8));
   EXPECT_EQ(badUtf8, "\xff\xfe");
-  EXPECT_FALSE(mime::ConvertUnicodeText("abc", mime::kCharsetIso2022Jp).has_value());
+  EXPECT_FALSE(mime::ConvertUnicodeText("abc", mime::CharsetCode::Iso2022Jp).has_value());
   // Half-width katakana double in size; a long run of them still converts.
   std::string eucKana;
   for (int i = 0; i < 10000; ++i) eucKana += "\x8e\xb1";
-  ASSERT_TRUE(mime::ConvertTextCharset(eucKana, mime::kCharsetEucJp));
+  ASSERT_TRUE(mime::ConvertTextCharset(eucKana, mime::CharsetCode::EucJp));
   EXPECT_EQ(eucKana.size(), 20000u);
 }
 
@@ -177,8 +181,8 @@ TEST(DecodePartTest, KindNeedsOneSpaceAfterTheColon) {
 }
 
 TEST(DecodePartTest, CharsetAtTheStartOfALineIsNotFound) {
-  EXPECT_EQ(mime::CharsetOf("Content-Type: text/plain;\r\ncharset=iso-2022-jp\r\n"), mime::kCharsetNone);
-  EXPECT_EQ(mime::CharsetOf("Content-Type: text/plain;\r\n charset=\"UTF-8\"\r\n"), mime::kCharsetUtf8);
+  EXPECT_EQ(mime::CharsetOf("Content-Type: text/plain;\r\ncharset=iso-2022-jp\r\n"), mime::CharsetCode::None);
+  EXPECT_EQ(mime::CharsetOf("Content-Type: text/plain;\r\n charset=\"UTF-8\"\r\n"), mime::CharsetCode::Utf8);
 }
 
 TEST(DecodePartTest, AttachmentContentGoesWithHideFileCode) {
