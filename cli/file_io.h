@@ -61,20 +61,4 @@ class OutputSink final : public decoder::ResultSink {
   std::string error_;
 };
 
-// Turns the copied form of a result (Shift_JIS, CR LF) into what a terminal shows: UTF-8 with LF line
-// ends, piece by piece.
-class TerminalTextSink final : public decoder::ResultSink {
- public:
-  explicit TerminalTextSink(decoder::ResultSink& next) : next_(next) {}
-  void Write(std::string_view bytes) override;
-  // Converts what is still held back.
-  void Finish();
-
- private:
-  void Pass(std::size_t count);
-
-  decoder::ResultSink& next_;
-  std::string pending_;
-};
-
 }  // namespace cli

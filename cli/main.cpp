@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   // The result is written as it is decoded: Shift_JIS with CR LF as Copy Result gives it, or what a
   // terminal shows.
   cli::OutputSink output(outputPath);
-  cli::TerminalTextSink terminal(output);
+  decoder::TerminalTextSink terminal(output);
   decoder::ResultSink& sink = utf8 ? static_cast<decoder::ResultSink&>(terminal) : output;
   const decoder::DecodeStatus status = pasted ? decoder::DecodePastedSourceTo(bytes->View(), options, sink)
                                               : decoder::DecodeFileSourceTo(bytes->View(), options, sink);

@@ -52,6 +52,22 @@ DecodeStatus DecodePastedSourceTo(std::string_view paneText, const DecodeOptions
 // that loading it into the Result pane adds, every line break written as CR LF.
 std::string ClipboardText(std::string resultText);
 
+// Writes the copied form of a result (Shift_JIS, CR LF) on to another sink as a terminal shows it:
+// UTF-8 with LF line ends, piece by piece, as ShiftJisToUtf8 of the whole text with LF line ends.
+class TerminalTextSink final : public ResultSink {
+ public:
+  explicit TerminalTextSink(ResultSink& next) : next_(next) {}
+  void Write(std::string_view bytes) override;
+  // Converts what is still held back; call it once the decode has written everything.
+  void Finish();
+
+ private:
+  void Pass(std::size_t count);
+
+  ResultSink& next_;
+  std::string pending_;
+};
+
 // Whether the pattern engine can run; false with a message naming the library when it cannot.
 [[nodiscard]] bool CheckEngines(std::string* error = nullptr);
 
