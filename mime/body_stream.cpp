@@ -148,6 +148,13 @@ void DecodeLines(const SourceText& source, std::size_t from, std::size_t to, Tra
     unsigned char* start = used;
     keep(start, start + codec::decode_quoted_printable_bytes(std::string_view(tail, rest + 2), start));
   }
+  // The lines come to the whole-text decoding each followed by CR LF, which reads one more, empty line
+  // after them: CR LF more in quoted-printable.
+  if (encoding == TransferEncoding::QuotedPrintable) {
+    room(2);
+    *used++ = '\r';
+    *used++ = '\n';
+  }
   flush();
 }
 

@@ -1,18 +1,24 @@
-// Boundary parameter, part bodies, header words, attachment headers and part decoding.
+// Boundary parameter, part bodies (whole and streamed), header words, attachment headers and part
+// decoding.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <random>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "mime/attachment_header.h"
+#include "mime/body_stream.h"
 #include "mime/boundary.h"
 #include "mime/charset.h"
 #include "mime/header_words.h"
 #include "mime/part.h"
 #include "mime/part_body.h"
+#include "mime/text_stream.h"
+#include "text/line_reader.h"
 #include "text/pattern.h"
+#include "text/text_operations.h"
 
 namespace {
 
@@ -253,6 +259,288 @@ TEST(NamesAFileTest, AgreesWithTheFileNamePatterns) {
     const int count = static_cast<int>(random() % 12);
     for (int k = 0; k < count; ++k) header += pieces[random() % pieces.size()];
     EXPECT_EQ(mime::NamesAFile(header), byPatterns(header)) << testing::PrintToString(header);
+  }
+}
+
+}  // namespace
+
+// ---- Streamed bodies and parts ----
+
+namespace {
+
+using mime::BodyForm;
+using mime::CharsetCode;
+using mime::TransferEncoding;
+
+// The lines of a text (closed: followed by one more CR LF), each followed by CR LF: what the
+// whole-text functions are given.
+std::string LinesWithCrLf(std::string text, bool closed) {
+  if (closed) text += "\r\n";
+  if (text.empty()) return "";
+  return text::NormaliseLineBreaks(text) + "\r\n";
+}
+
+// The body as the whole-text functions make it.
+std::string WholeTextBody(const std::string& source, bool closed, TransferEncoding encoding, CharsetCode charset,
+                          BodyForm form) {
+  std::string body = LinesWithCrLf(source, closed);
+  if (form == BodyForm::TextPart) {
+    (void)mime::DecodePartBody(body, encoding);
+    std::string copy(text::TrimRight(body));
+    if (mime::ConvertTextCharset(copy, charset)) body = std::move(copy);
+    return body;
+  }
+  if (encoding != TransferEncoding::None) {
+    body = mime::DecodeTransferLines(body, encoding);
+    if (body.empty()) return body;
+  }
+  body.resize(text::TrimRight(body).size());
+  (void)mime::ConvertTextCharset(body, charset);
+  return body;
+}
+
+std::string StreamedBody(const std::string& source, bool closed, TransferEncoding encoding, CharsetCode charset,
+                         BodyForm form, bool crLfForm, mime::BodyScratch& scratch) {
+  std::string out;
+  mime::StringSink sink(out);
+  mime::TextStream stream(sink, crLfForm);
+  const text::SourceText text{source, closed};
+  mime::WriteBody(text, 0, text::EndOfLines(text), encoding, charset, form, stream, scratch);
+  stream.Flush();
+  return out;
+}
+
+std::string Base64Of(std::string_view bytes) {
+  static const char* const kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    unsigned v = static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << 16;
+    if (i + 1 < bytes.size()) v |= static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kAlphabet[v & 63] : '=';
+  }
+  return out;
+}
+
+// Random decoded text in the codes a mail body comes in, with the bytes the rules care about: line
+// breaks of every kind, blanks, ESC sequences, bytes that no code reads, zero bytes.
+std::string RandomContent(std::mt19937& random, std::size_t pieces) {
+  static const std::vector<std::string> kPieces = {
+      "abc", " ", "  ", "\t", "\r\n", "\n", "\r", "x y", "\x1b$B$\"$$\x1b(B", "\x1b$B", "\x1b(B", "$\"", "\x1b",
+      "\xa4\xa2", "\xa4", "\x8e\xb6\x8e\xde", "\x8e\xca\x8e\xdf", "\x8f\xb0\xa1", "\x82\xa0", "\x82", "\xb1\xde",
+      "\xe3\x81\x82", "\xe6\x97\xa5\xe6\x9c\xac", "\xe3\x81", "\xf0\x9f\x98\x80", "\xef\xbb\xbf", "\xc0\xaf",
+      "\xed\xa0\x80", "\xff", "\x80", "+ZeU-", "+", "~", ".", std::string(1, '\0'), "\x0e\x31\x0f", "\x1b(I\x36\x5e"};
+  std::string out;
+  for (std::size_t i = 0; i < pieces; ++i) out += kPieces[random() % kPieces.size()];
+  return out;
+}
+
+// A transfer-encoded body for `content`, with the irregular lines mail has: odd wrapping, blanks
+// around lines, "." lines, empty lines, characters outside the alphabet, escapes cut at a line end.
+std::string Encode(std::mt19937& random, const std::string& content, TransferEncoding encoding) {
+  const char* const breaks[] = {"\r\n", "\r\n", "\n", "\r"};
+  std::string out;
+  auto lineBreak = [&] { out += breaks[random() % 4]; };
+  if (encoding == TransferEncoding::None) return content;
+  if (encoding == TransferEncoding::Base64) {
+    for (std::size_t pos = 0; pos < content.size();) {
+      const std::size_t n = 1 + random() % 60;
+      std::string line = Base64Of(content.substr(pos, n));
+      pos += n;
+      switch (random() % 12) {
+        case 0: line = " " + line + " "; break;
+        case 1: line.pop_back(); break;
+        case 2: line.insert(line.size() / 2, "!"); break;
+        case 3: out += "."; lineBreak(); break;
+        case 4: lineBreak(); break;
+        default: break;
+      }
+      out += line;
+      lineBreak();
+    }
+    if (random() % 3 == 0) {
+      out += ".";
+      lineBreak();
+    }
+    return out;
+  }
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < content.size(); ++i) {
+    const auto b = static_cast<unsigned char>(content[i]);
+    char escape[4];
+    std::snprintf(escape, sizeof escape, "=%02X", b);
+    if (b == '\r' || b == '\n') {
+      out += content[i];
+      column = 0;
+    } else if (b < 0x20 || b >= 0x7f || b == '=' || random() % 5 == 0) {
+      out += escape;
+      column += 3;
+    } else {
+      out += content[i];
+      ++column;
+    }
+    if (column > 20 && random() % 4 == 0) {
+      out += random() % 6 == 0 ? "=4" : "=";  // a soft break, now and then an escape cut by the line end
+      lineBreak();
+      column = 0;
+    }
+  }
+  return out;
+}
+
+TEST(WriteBodyTest, AgreesWithTheWholeTextFunctions) {
+  std::mt19937 random(20240601);
+  const TransferEncoding encodings[] = {TransferEncoding::None, TransferEncoding::Base64,
+                                        TransferEncoding::QuotedPrintable};
+  const CharsetCode charsets[] = {CharsetCode::None, CharsetCode::Iso2022Jp, CharsetCode::EucJp,
+                                  CharsetCode::ShiftJis, CharsetCode::Utf7, CharsetCode::Utf8};
+  mime::BodyScratch scratch;
+  for (int n = 0; n < 6000; ++n) {
+    const TransferEncoding encoding = encodings[random() % 3];
+    const CharsetCode charset = charsets[random() % 6];
+    const BodyForm form = random() % 2 ? BodyForm::Message : BodyForm::TextPart;
+    const bool closed = random() % 2 != 0;
+    std::string content = RandomContent(random, random() % 40);
+    // Now and then a text with no byte outside one code, so that the conversions succeed too.
+    if (random() % 3 == 0) {
+      std::erase_if(content, [](char c) { return static_cast<unsigned char>(c) >= 0x80 || c == '\0'; });
+      if (charset == CharsetCode::Utf8) content += "\xe6\x97\xa5";
+    }
+    // A source never holds a zero byte: the decode command cuts it there.
+    if (encoding == TransferEncoding::None) std::erase(content, '\0');
+    const std::string source = Encode(random, content, encoding);
+    const std::string expected = WholeTextBody(source, closed, encoding, charset, form);
+    ASSERT_EQ(StreamedBody(source, closed, encoding, charset, form, false, scratch), expected)
+        << testing::PrintToString(source) << " encoding " << static_cast<int>(encoding) << " charset "
+        << static_cast<int>(charset) << " form " << static_cast<int>(form) << " closed " << closed;
+    ASSERT_EQ(StreamedBody(source, closed, encoding, charset, form, true, scratch), text::NormaliseLineBreaks(expected))
+        << testing::PrintToString(source);
+  }
+}
+
+TEST(WriteBodyTest, LongBodiesAgreeAcrossBatchesAndSlices) {
+  std::mt19937 random(77);
+  mime::BodyScratch scratch;
+  struct Long {
+    const char* name;
+    std::string content;
+  };
+  std::string japanese;
+  for (int i = 0; i < 30000; ++i) japanese += i % 50 == 0 ? "\r\n" : "\xe6\x97\xa5\xe6\x9c\xac ";
+  std::string jis;
+  for (int i = 0; i < 30000; ++i) jis += i % 40 == 0 ? "\x1b(B\r\nab \x1b$B" : "F|";
+  const Long cases[] = {
+      {"Utf8", japanese},
+      {"Jis", "\x1b$B" + jis},
+      // A "." line after long runs of blanks: one it may hold back, one it leaves to the whole text.
+      {"DotAfterHeldBlanks", "abc" + std::string(60000, ' ')},
+      {"DotAfterLongBlanks", "abc" + std::string(70000, '\n')},
+      {"OneLongLine", std::string(100000, 'x')},
+  };
+  for (const Long& c : cases) {
+    for (const TransferEncoding encoding : {TransferEncoding::None, TransferEncoding::Base64,
+                                            TransferEncoding::QuotedPrintable}) {
+      std::string source = Encode(random, c.content, encoding);
+      if (encoding == TransferEncoding::Base64) {
+        source += ".\r\n" + Base64Of("tail") + "\r\n";
+        // One line of the whole content too: decoded in slices.
+        source += Base64Of(c.content) + "\r\n";
+      }
+      for (const CharsetCode charset : {CharsetCode::Utf8, CharsetCode::Iso2022Jp, CharsetCode::None}) {
+        for (const BodyForm form : {BodyForm::Message, BodyForm::TextPart}) {
+          EXPECT_EQ(StreamedBody(source, true, encoding, charset, form, false, scratch),
+                    WholeTextBody(source, true, encoding, charset, form))
+              << c.name << " encoding " << static_cast<int>(encoding) << " charset " << static_cast<int>(charset);
+        }
+      }
+    }
+  }
+}
+
+TEST(TextStreamTest, CrLfFormIsTheNormalisedText) {
+  std::mt19937 random(3);
+  const std::string alphabet = "ab\r\n\x82\xa0";
+  for (int n = 0; n < 3000; ++n) {
+    std::string all;
+    std::string out;
+    mime::StringSink sink(out);
+    mime::TextStream stream(sink, true);
+    for (int k = static_cast<int>(random() % 6); k > 0; --k) {
+      std::string piece(random() % 7, 'a');
+      for (char& ch : piece) ch = alphabet[random() % alphabet.size()];
+      all += piece;
+      stream.Write(piece);
+    }
+    stream.Flush();
+    EXPECT_EQ(out, text::NormaliseLineBreaks(all)) << testing::PrintToString(all);
+  }
+}
+
+// A chunk of a multipart body: its boundary line, header lines (text, file names, embedded messages,
+// encodings, folds), perhaps the empty line, and a body.
+std::string RandomChunk(std::mt19937& random) {
+  static const std::vector<std::string> kHeaderLines = {
+      "Content-Type: text/plain; charset=\"iso-2022-jp\"", "Content-Type: text/plain; charset=utf-8",
+      "Content-Type: text/plain", "Content-Type: message/rfc822", "Content-Type: application/pdf;",
+      " name=\"=?ISO-2022-JP?B?GyRCJCIbKEI=?=.pdf\"", "Content-Disposition: attachment; filename=a.txt",
+      "Content-Transfer-Encoding: base64", "Content-Transfer-Encoding: quoted-printable", "\tcharset=euc-jp",
+      "X-Other: 1", " filename*0*=UTF-8''%E3%81%82"};
+  static const std::vector<std::string> kBodyLines = {
+      "Subject: inner", "From: a@b", "", "", "GyRCJCIbKEI=", "5pel5pys", "=E3=81=82=", "\x1b$B$\"\x1b(B", "plain text",
+      "  ", ".", "Content-Transfer-Encoding: base64", "\xa4\xa2\xa4\xa4", "=00"};
+  const char* const breaks[] = {"\r\n", "\r\n", "\n", "\r"};
+  std::string chunk = random() % 8 == 0 ? "preamble" : "--b";
+  chunk += breaks[random() % 4];
+  for (int k = static_cast<int>(random() % 5); k > 0; --k) chunk += kHeaderLines[random() % kHeaderLines.size()] + breaks[random() % 4];
+  if (random() % 5 != 0) chunk += breaks[random() % 4];
+  for (int k = static_cast<int>(random() % 8); k > 0; --k) chunk += kBodyLines[random() % kBodyLines.size()] + breaks[random() % 4];
+  if (random() % 3 == 0) chunk += std::string(random() % 3, ' ') + breaks[random() % 4];
+  return chunk;
+}
+
+TEST(WritePartTest, AgreesWithDecodePart) {
+  std::mt19937 random(91);
+  mime::BodyScratch scratch;
+  for (int n = 0; n < 4000; ++n) {
+    const std::string chunk = RandomChunk(random);
+    const bool closed = random() % 2 != 0;
+    const bool last = random() % 2 != 0;
+    mime::DecodeOptions options;
+    options.hideFileCode = random() % 2 != 0;
+
+    // The header: the lines up to the first empty line after the first, each followed by CR LF.
+    const text::SourceText source{chunk, closed};
+    text::LineCursor cursor(source);
+    text::Line line;
+    std::string header;
+    std::size_t bodyFrom = text::EndOfLines(source);
+    for (bool first = true; cursor.Next(line); first = false) {
+      header.append(line.text).append("\r\n");
+      if (!first && line.text.empty()) {
+        bodyFrom = line.next;
+        break;
+      }
+    }
+    mime::PartSource part;
+    part.header = header;
+    part.source = &source;
+    part.bodyFrom = bodyFrom;
+    part.bodyTo = text::EndOfLines(source);
+    part.last = last;
+    std::string written;
+    mime::StringSink sink(written);
+    mime::TextStream stream(sink, false);
+    mime::WritePart(part, options, stream, scratch);
+    stream.Flush();
+
+    std::string expected = LinesWithCrLf(chunk, closed);
+    (void)mime::DecodePart(expected, options);
+    if (last) expected.resize(text::TrimRight(expected).size());
+    ASSERT_EQ(written, expected) << testing::PrintToString(chunk) << " closed " << closed << " last " << last
+                                 << " hide " << options.hideFileCode;
   }
 }
 
