@@ -65,7 +65,7 @@ void Utf8Validator::Feed(const unsigned char* s, std::size_t n) {
 
 const std::uint16_t* Utf8ToCp932Converter::Forms() { return unicode::Cp932FormsOfBmp(); }
 
-char* Utf8ToCp932Converter::PutCodePoint(std::uint32_t cp, char* out) const {
+char* Utf8ToCp932Converter::WriteCodePoint(std::uint32_t cp, char* out) const {
   if (cp >= 0x10000) {
     // Nothing outside the BMP has a cp932 form: one geta each, unless it is dropped.
     if (!unicode::DropsCodePointAboveBmp(static_cast<char32_t>(cp))) {
@@ -91,6 +91,7 @@ char* Utf8ToCp932Converter::Convert(const unsigned char* s, std::size_t n, char*
     for (int k = 1; k < partialNeed_; ++k) cp = (cp << 6) | (partial_[k] & 0x3F);
     out = PutCodePoint(cp, out);
     partialSize_ = 0;
+    break;
   }
   while (s < e) {
     const unsigned b = *s;
@@ -113,7 +114,6 @@ char* Utf8ToCp932Converter::Convert(const unsigned char* s, std::size_t n, char*
       ++s;
       continue;
     }
-    afterCr_ = false;
     const int length = SequenceLength(b);
     if (length == 0) {  // not strict UTF-8: cannot happen after the check, and writes nothing
       ++s;
@@ -136,6 +136,14 @@ char* Utf8ToCp932Converter::Convert(const unsigned char* s, std::size_t n, char*
     s += length;
     out = PutCodePoint(cp, out);
   }
+  return out;
+}
+
+char* Utf8ToCp932Converter::PutCodePoint(std::uint32_t cp, char* out) {
+  char* const start = out;
+  out = WriteCodePoint(cp, out);
+  // A character that is dropped leaves a CR and an LF around it next to each other: one line break.
+  if (out != start) afterCr_ = false;
   return out;
 }
 

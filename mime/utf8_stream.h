@@ -33,7 +33,8 @@ class Utf8ToCp932Converter {
   char* Convert(const unsigned char* s, std::size_t n, char* out);
 
  private:
-  char* PutCodePoint(std::uint32_t cp, char* out) const;
+  char* PutCodePoint(std::uint32_t cp, char* out);
+  char* WriteCodePoint(std::uint32_t cp, char* out) const;
 
   const std::uint16_t* forms_ = Forms();
   static const std::uint16_t* Forms();

@@ -10,6 +10,22 @@
 
 namespace text {
 
+// The one search for line breaks: the position of the next CR or LF at or after `from`, or the size
+// of `bytes`. The LF is looked up first, then a lone CR before it (rare in mail).
+inline std::size_t NextLineBreak(std::string_view bytes, std::size_t from) {
+  const char* begin = bytes.data() + from;
+  const std::size_t left = bytes.size() - from;
+  const void* lf = std::memchr(begin, '\n', left);
+  const std::size_t span = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : left;
+  const void* cr = std::memchr(begin, '\r', span);
+  return from + (cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : span);
+}
+
+// Length of the line break at `at` (a CR or LF): 2 for CR LF, else 1.
+inline std::size_t LineBreakLength(std::string_view bytes, std::size_t at) {
+  return bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
+}
+
 // How a line ends.
 enum class LineBreak {
   None,     // the last line of a text that does not end with a break
@@ -59,6 +75,7 @@ class LineCursor {
     // A text with no bytes has no lines; a closed one has the closing break's empty line and the
     // empty line after it.
     done_ = source.size() == 0 || from > source.size();
+    if (done_ && pos_ <= source.size()) pos_ = source.size() + 1;
   }
 
   // Sets `line` to the next line; false when there are no more.
@@ -67,12 +84,12 @@ class LineCursor {
     line.start = pos_;
     const std::size_t size = bytes_.size();
     if (pos_ < size) {
-      const std::size_t end = NextBreak(pos_);
+      const std::size_t end = NextLineBreak(bytes_, pos_);
       line.text = bytes_.substr(pos_, end - pos_);
       if (end < size) {
-        const bool crlf = bytes_[end] == '\r' && end + 1 < size && bytes_[end + 1] == '\n';
-        line.ending = crlf ? LineBreak::CrLf : bytes_[end] == '\n' ? LineBreak::Lf : LineBreak::Cr;
-        pos_ = end + (crlf ? 2 : 1);
+        const std::size_t length = LineBreakLength(bytes_, end);
+        line.ending = length == 2 ? LineBreak::CrLf : bytes_[end] == '\n' ? LineBreak::Lf : LineBreak::Cr;
+        pos_ = end + length;
       } else if (closed_) {
         line.ending = LineBreak::Closing;
         pos_ = size + 2;
@@ -101,17 +118,6 @@ class LineCursor {
   std::size_t Position() const { return pos_; }
 
  private:
-  // Position of the next CR or LF at or after `from`, or the text's size: the LF is looked up first,
-  // then a lone CR before it (rare in mail).
-  std::size_t NextBreak(std::size_t from) const {
-    const char* begin = bytes_.data() + from;
-    const std::size_t left = bytes_.size() - from;
-    const void* lf = std::memchr(begin, '\n', left);
-    const std::size_t span = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : left;
-    const void* cr = std::memchr(begin, '\r', span);
-    return from + (cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : span);
-  }
-
   std::string_view bytes_;
   bool closed_;
   std::size_t pos_;

@@ -1,11 +1,12 @@
-// Byte-string helpers over Shift_JIS text: searching, case mapping, trimming, line lists and the
-// replace operations. Every walk goes by whole characters, so a trail byte never starts a match.
+// Byte-string helpers over Shift_JIS text: searching, case mapping, trimming, line-break
+// normalisation and the replace operations. Every walk goes by whole characters, so a trail byte never starts a match.
 #include "text/text_operations.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "codec/sjis_char.h"
+#include "text/line_reader.h"
 
 namespace text {
 namespace {
@@ -18,9 +19,6 @@ constexpr bool IsLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
 constexpr bool IsUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 constexpr char UpperByte(char c) {
   return IsLower(static_cast<unsigned char>(c)) ? static_cast<char>(c - 'a' + 'A') : c;
-}
-constexpr char LowerByte(char c) {
-  return IsUpper(static_cast<unsigned char>(c)) ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // Applies `map` to every single-byte character; both bytes of a double-byte character stay as they are.
@@ -229,7 +227,6 @@ bool StartsWith(std::string_view haystack, std::string_view prefix) {
   return haystack.substr(0, prefix.size()) == prefix;
 }
 
-std::string ToLower(std::string_view s) { return MapSingleBytes(s, LowerByte); }
 std::string ToUpper(std::string_view s) { return MapSingleBytes(s, UpperByte); }
 
 std::string_view TrimLeft(std::string_view s) {
@@ -246,79 +243,27 @@ std::string_view TrimRight(std::string_view s) {
 
 std::string_view Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
 
-std::vector<std::string> SplitLines(std::string_view s) {
-  s = s.substr(0, s.find('\0'));
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  bool ended_with_break = false;
-  for (std::size_t pos = 0; pos < s.size();) {
-    const char c = s[pos];
-    if (c == '\r' || c == '\n') {
-      lines.emplace_back(s.substr(start, pos - start));
-      pos += (c == '\r' && pos + 1 < s.size() && s[pos + 1] == '\n') ? 2 : 1;
-      start = pos;
-      ended_with_break = true;
-    } else {
-      pos += sjis_char_length(s, pos);
-      ended_with_break = false;
-    }
-  }
-  if (start < s.size() || ended_with_break) lines.emplace_back(s.substr(start));
-  return lines;
-}
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-  std::size_t size = 0;
-  for (const auto& line : lines) size += line.size() + 2;
-  std::string out;
-  out.reserve(size);
-  for (const auto& line : lines) {
-    out += line;
-    out += "\r\n";
-  }
-  return out;
-}
-
 std::string NormaliseLineBreaks(std::string_view s) {
-  // CR and LF are never the second byte of a character, so a byte walk is exact here.
   std::string out;
   out.reserve(s.size() + s.size() / 32 + 2);
-  std::size_t pos = 0;
-  while (pos < s.size()) {
-    const char* begin = s.data() + pos;
-    const std::size_t left = s.size() - pos;
-    const void* lf = std::memchr(begin, '\n', left);
-    const std::size_t span = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : left;
-    const void* cr = std::memchr(begin, '\r', span);
-    const std::size_t run = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : span;
-    out.append(begin, run);
-    pos += run;
-    if (pos == s.size()) break;
+  for (std::size_t pos = 0; pos < s.size();) {
+    const std::size_t at = NextLineBreak(s, pos);
+    out.append(s, pos, at - pos);
+    if (at == s.size()) break;
     out.append("\r\n");
-    pos += (s[pos] == '\r' && pos + 1 < s.size() && s[pos + 1] == '\n') ? 2 : 1;
+    pos = at + LineBreakLength(s, at);
   }
   return out;
-}
-
-bool HasOnlyCrLfBreaks(std::string_view s) {
-  // As many CRs as LFs, and a CR before each LF.
-  const auto lfs = std::count(s.begin(), s.end(), '\n');
-  if (std::count(s.begin(), s.end(), '\r') != lfs) return false;
-  for (std::size_t lf = s.find('\n'); lf != std::string_view::npos; lf = s.find('\n', lf + 1))
-    if (lf == 0 || s[lf - 1] != '\r') return false;
-  return true;
 }
 
 void NormaliseLineBreaksInPlace(std::string& s) {
   // Every lone CR or LF grows by one byte; the text is then rewritten from its end backwards, in the
   // same buffer.
   std::size_t extra = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
-      ++i;
-    } else if (s[i] == '\r' || s[i] == '\n') {
-      ++extra;
-    }
+  for (std::size_t at = NextLineBreak(s, 0); at < s.size(); at = NextLineBreak(s, at)) {
+    const std::size_t length = LineBreakLength(s, at);
+    if (length == 1) ++extra;
+    at += length;
   }
   if (extra == 0) return;
   std::size_t from = s.size();

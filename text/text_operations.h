@@ -1,11 +1,10 @@
 // Byte-string helpers over Shift_JIS text shared by the decoder and the MIME layer: replace
-// operations, case mapping, trimming, line lists and line-break normalisation. Every walk goes by
+// operations, case mapping, trimming and line-break normalisation. Every walk goes by
 // whole characters (codec::sjis_char_length), so nothing matches on the second byte of a kanji.
 #pragma once
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace text {
 
@@ -22,7 +21,6 @@ bool StartsWithNoCase(std::string_view haystack, std::string_view prefix);
 bool StartsWith(std::string_view haystack, std::string_view prefix);
 
 // ASCII letters only, double-byte characters untouched; the byte length never changes.
-std::string ToLower(std::string_view s);
 std::string ToUpper(std::string_view s);
 
 // Remove every byte 0..32 at that end.
@@ -30,15 +28,8 @@ std::string_view TrimLeft(std::string_view s);
 std::string_view TrimRight(std::string_view s);
 std::string_view Trim(std::string_view s);
 
-// A line ends at CR LF, a lone CR or a lone LF; the text ends at its first NUL; a text ending with a
-// line break gets an empty last line.
-std::vector<std::string> SplitLines(std::string_view s);
-// Each line followed by CR LF.
-std::string JoinLines(const std::vector<std::string>& lines);
-// Every CR LF, lone CR and lone LF becomes CR LF.
+// Every CR LF, lone CR and lone LF becomes CR LF (lines themselves are walked by text/line_reader.h).
 std::string NormaliseLineBreaks(std::string_view s);
-// Whether every line break already is CR LF (then normalising changes nothing).
-bool HasOnlyCrLfBreaks(std::string_view s);
 // Normalises in place, without a copy when nothing changes.
 void NormaliseLineBreaksInPlace(std::string& s);
 

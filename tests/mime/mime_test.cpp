@@ -16,9 +16,11 @@
 #include "mime/part.h"
 #include "mime/part_body.h"
 #include "mime/text_stream.h"
+#include "mime/utf8_stream.h"
 #include "text/line_reader.h"
 #include "text/pattern.h"
 #include "text/text_operations.h"
+#include "text/unicode_conversion.h"
 
 namespace {
 
@@ -353,7 +355,7 @@ std::string Encode(std::mt19937& random, const std::string& content, TransferEnc
       switch (random() % 12) {
         case 0: line = " " + line + " "; break;
         case 1: line.pop_back(); break;
-        case 2: line.insert(line.size() / 2, "!"); break;
+        case 2: line[line.size() / 2] = '!'; break;
         case 3: out += "."; lineBreak(); break;
         case 4: lineBreak(); break;
         default: break;
@@ -541,6 +543,49 @@ TEST(WritePartTest, AgreesWithDecodePart) {
     if (last) expected.resize(text::TrimRight(expected).size());
     ASSERT_EQ(written, expected) << testing::PrintToString(chunk) << " closed " << closed << " last " << last
                                  << " hide " << options.hideFileCode;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The UTF-8 check and converter read in pieces; the whole-text conversion reads with ICU. Wherever the
+// text is cut, they must agree on whether it is strict UTF-8 and on its cp932 bytes (CR LF breaks).
+TEST(Utf8StreamTest, AgreesWithTheWholeTextConversion) {
+  std::mt19937 random(5);
+  const std::vector<std::string> pieces = {"a", "\r\n", "\r", "\n", "\x1a\x1c\x7f", "\xc2\xa2", "\xc3\xa9",
+                                           "\xe3\x81\x82", "\xe2\x80\x94", "\xe3\x80\x9c", "\xef\xbb\xbf",
+                                           "\xe2\x80\x8b", "\xf0\x9f\x98\x80", "\xf3\xa0\x80\x81", "\xef\xbf\xbe",
+                                           "\xe0\xa0\x80", "\xed\x9f\xbf", "\xf4\x8f\xbf\xbf",
+                                           // not strict UTF-8
+                                           "\xc0\xaf", "\xe0\x9f\xbf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+                                           "\xf5\x80\x80\x80", "\xe3\x81", "\x80", "\xff"};
+  mime::Utf8ToCp932Converter converter;
+  ASSERT_TRUE(converter.Ready());
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    const int count = static_cast<int>(random() % 12);
+    const bool strict = random() % 2 != 0;
+    for (int k = 0; k < count; ++k) text += pieces[random() % (strict ? 18 : pieces.size())];
+    mime::Utf8Validator validator;
+    std::vector<std::size_t> cuts;
+    for (std::size_t pos = 0; pos < text.size(); pos += 1 + random() % 4) cuts.push_back(pos);
+    cuts.push_back(text.size());
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+      validator.Feed(reinterpret_cast<const unsigned char*>(text.data()) + cuts[i], cuts[i + 1] - cuts[i]);
+    const auto whole = unicode::Utf8ToCp932(text);
+    ASSERT_EQ(validator.Valid(), whole.has_value()) << testing::PrintToString(text);
+    if (!whole) continue;
+    mime::Utf8ToCp932Converter pieceConverter;
+    std::string streamed;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+      std::vector<char> out(mime::Utf8ToCp932Converter::RoomFor(cuts[i + 1] - cuts[i]));
+      const char* end = pieceConverter.Convert(reinterpret_cast<const unsigned char*>(text.data()) + cuts[i],
+                                               cuts[i + 1] - cuts[i], out.data());
+      streamed.append(out.data(), static_cast<std::size_t>(end - out.data()));
+    }
+    ASSERT_EQ(streamed, text::NormaliseLineBreaks(*whole)) << testing::PrintToString(text);
   }
 }
 
