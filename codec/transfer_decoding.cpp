@@ -4,9 +4,13 @@
 #include "codec/transfer_decoding.h"
 
 #include <array>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -33,6 +37,86 @@ inline void put_group(std::uint32_t bits, unsigned char* o) {
   o[2] = static_cast<unsigned char>(bits);
 }
 
+// Decodes whole groups from `s` to `o` while at least `keep` characters stay for the caller, both
+// moved on; ORs into `zeros` a nonzero value when a decoded byte is zero. The vector form (AVX2, where
+// the processor has it) takes 32 characters at a time with the same rules: each character's value is
+// found by its range, and a character in none of the ranges is worth 0, as in the tables.
+using GroupRun = void (*)(const unsigned char*& s, const unsigned char* end, unsigned char*& o, std::uint32_t& zeros);
+
+void decode_groups_by_table(const unsigned char*& s, const unsigned char* end, unsigned char*& o, std::uint32_t& zeros) {
+  for (; end - s >= 4; s += 4, o += 3) {
+    const std::uint32_t bits = kFirst[s[0]] | kSecond[s[1]] | kThird[s[2]] | kFourth[s[3]];
+    const std::uint32_t marked = bits | 0xFF000000u;  // only the three bytes count
+    zeros |= (marked - 0x01010101u) & ~marked & 0x80808080u;
+    put_group(bits, o);
+  }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2"))) void decode_groups_by_vector(const unsigned char*& s, const unsigned char* end,
+                                                              unsigned char*& o, std::uint32_t& zeros) {
+  // Each step stores 32 bytes for the 24 it decodes, so it stops while the groups still to come
+  // will overwrite the 8 extra ones.
+  const __m256i upperFirst = _mm256_set1_epi8('A' - 1), upperLast = _mm256_set1_epi8('Z' + 1);
+  const __m256i lowerFirst = _mm256_set1_epi8('a' - 1), lowerLast = _mm256_set1_epi8('z' + 1);
+  const __m256i digitFirst = _mm256_set1_epi8('0' - 1), digitLast = _mm256_set1_epi8('9' + 1);
+  const __m256i plus = _mm256_set1_epi8('+'), slash = _mm256_set1_epi8('/');
+  const __m256i pack = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10,
+                                        9, 8, 14, 13, 12, -1, -1, -1, -1);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+  __m256i zeroSeen = _mm256_setzero_si256();
+  while (end - s >= 44) {
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    // Bytes from 0x80 are negative here and fall outside every range.
+    const __m256i upper = _mm256_and_si256(_mm256_cmpgt_epi8(c, upperFirst), _mm256_cmpgt_epi8(upperLast, c));
+    const __m256i lower = _mm256_and_si256(_mm256_cmpgt_epi8(c, lowerFirst), _mm256_cmpgt_epi8(lowerLast, c));
+    const __m256i digit = _mm256_and_si256(_mm256_cmpgt_epi8(c, digitFirst), _mm256_cmpgt_epi8(digitLast, c));
+    const __m256i isPlus = _mm256_cmpeq_epi8(c, plus), isSlash = _mm256_cmpeq_epi8(c, slash);
+    __m256i shift = _mm256_and_si256(upper, _mm256_set1_epi8(-65));
+    shift = _mm256_or_si256(shift, _mm256_and_si256(lower, _mm256_set1_epi8(-71)));
+    shift = _mm256_or_si256(shift, _mm256_and_si256(digit, _mm256_set1_epi8(4)));
+    shift = _mm256_or_si256(shift, _mm256_and_si256(isPlus, _mm256_set1_epi8(19)));
+    shift = _mm256_or_si256(shift, _mm256_and_si256(isSlash, _mm256_set1_epi8(16)));
+    const __m256i known = _mm256_or_si256(_mm256_or_si256(upper, lower), _mm256_or_si256(digit, _mm256_or_si256(isPlus, isSlash)));
+    const __m256i values = _mm256_and_si256(_mm256_add_epi8(c, shift), known);
+    // Four 6-bit values to 24 bits per 32-bit lane, then three bytes of each lane side by side.
+    const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+    const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(groups, pack), lanes);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), bytes);
+    zeroSeen = _mm256_or_si256(zeroSeen, _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()),
+                                                          _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0)));
+    s += 32;
+    o += 24;
+  }
+  if (!_mm256_testz_si256(zeroSeen, zeroSeen)) zeros |= 0x80u;
+  decode_groups_by_table(s, end, o, zeros);
+}
+
+GroupRun choose_group_run() { return __builtin_cpu_supports("avx2") ? decode_groups_by_vector : decode_groups_by_table; }
+#else
+GroupRun choose_group_run() { return decode_groups_by_table; }
+#endif
+
+// Decodes every group of `text` to `out`; returns the bytes written and sets `zeros` when one is zero.
+std::size_t decode_all_groups(std::string_view text, unsigned char* out, std::uint32_t& zeros) {
+  static const GroupRun run = choose_group_run();
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = s + text.size();
+  unsigned char* o = out;
+  run(s, end, o, zeros);
+  const std::size_t rest = static_cast<std::size_t>(end - s);
+  if (rest > 0) {
+    std::uint32_t bits = kFirst[s[0]];
+    if (rest > 1) bits |= kSecond[s[1]];
+    if (rest > 2) bits |= kThird[s[2]];
+    put_group(bits, o);
+    o += 3;
+    zeros |= 1;  // the missing characters count as zeros: let the caller look
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
 // Letters from A (either case) count from 10; everything else counts from "0". No check that the
 // character is a hexadecimal digit.
 int hex_value(unsigned char x) { return x >= 0x41 && x <= 0x7F ? (x & 0xDF) - 0x37 : x - 0x30; }
@@ -47,20 +131,16 @@ std::size_t minimum_decode_capacity(std::size_t length) {
 }
 
 std::size_t decode_base64_groups(std::string_view text, unsigned char* out) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t whole = text.size() / 4;
-  unsigned char* o = out;
-  for (std::size_t g = 0; g < whole; ++g, s += 4, o += 3)
-    put_group(kFirst[s[0]] | kSecond[s[1]] | kThird[s[2]] | kFourth[s[3]], o);
-  const std::size_t rest = text.size() % 4;
-  if (rest > 0) {
-    std::uint32_t bits = kFirst[s[0]];
-    if (rest > 1) bits |= kSecond[s[1]];
-    if (rest > 2) bits |= kThird[s[2]];
-    put_group(bits, o);
-    o += 3;
-  }
-  return static_cast<std::size_t>(o - out);
+  std::uint32_t zeros = 0;
+  return decode_all_groups(text, out, zeros);
+}
+
+std::size_t decode_base64_groups_to_zero(std::string_view text, unsigned char* out) {
+  std::uint32_t zeros = 0;
+  const std::size_t written = decode_all_groups(text, out, zeros);
+  if (zeros == 0) return written;
+  const void* zero = std::memchr(out, 0, written);
+  return zero != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - out) : written;
 }
 
 std::size_t base64_counted_length(const unsigned char* bytes, std::size_t n) {

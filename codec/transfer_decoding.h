@@ -22,6 +22,9 @@ constexpr std::size_t base64_group_bytes(std::size_t length) { return (length + 
 // How many of `n` decoded bytes (n a multiple of 3) a decode counts: padding is not counted, so up to
 // two zero bytes at the end are taken back.
 std::size_t base64_counted_length(const unsigned char* bytes, std::size_t n);
+// The same decoding, reporting only the bytes before the first zero byte among those written (a line
+// of a body ends there).
+std::size_t decode_base64_groups_to_zero(std::string_view text, unsigned char* out);
 
 // The one quoted-printable decoder: writes the decoded bytes of `text` (used whole) to `out`, which has
 // room for text.size() bytes, and returns their number.

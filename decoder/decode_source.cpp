@@ -40,12 +40,22 @@ bool LooksLikeMessage(const std::vector<std::string_view>& lines) {
   return lines.size() >= 2 && LooksLikeHeaderLine(lines[1]);
 }
 
-// The first `count` lines of a text (fewer when it has fewer).
+// The first `count` lines of a text (fewer when it has fewer), which ends at its first NUL: only as
+// much of a large text is read as these lines take.
 std::vector<std::string_view> FirstLines(std::string_view text, std::size_t count) {
   std::vector<std::string_view> lines;
-  text::LineReader reader(text);
-  std::string_view line;
-  while (lines.size() < count && reader.Next(line)) lines.push_back(line);
+  text::LineCursor cursor(text::SourceText{text});
+  text::Line line;
+  while (lines.size() < count && cursor.Next(line)) {
+    const std::size_t nul = line.text.find('\0');
+    if (nul != std::string_view::npos) {
+      // The text ends inside this line: what comes before the NUL is its last line (an empty one
+      // after a break), unless the text is empty.
+      if (line.start + nul > 0) lines.push_back(line.text.substr(0, nul));
+      break;
+    }
+    lines.push_back(line.text);
+  }
   return lines;
 }
 

@@ -110,8 +110,11 @@ void DecodeLines(const SourceText& source, std::size_t from, std::size_t to, Tra
       for (std::size_t pos = 0; pos < trimmed.size(); pos += kSlice) {
         const std::string_view slice = trimmed.substr(pos, kSlice);
         room(codec::base64_group_bytes(slice.size()));
-        unsigned char* start = used;
-        if (keep(start, start + codec::decode_base64_groups(slice, start))) break;
+        const std::size_t whole = codec::base64_group_bytes(slice.size());
+        const std::size_t kept = codec::decode_base64_groups_to_zero(slice, used);
+        used += kept;
+        if (static_cast<std::size_t>(used - begin) >= kBatch) flush();
+        if (kept < whole) break;  // cut at a zero byte
       }
       continue;
     }

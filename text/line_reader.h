@@ -3,7 +3,9 @@
 // byte walk is exact here.) A text may be "closed": read as if one more CR LF followed it, which is
 // how a file's text is taken (its lines, each followed by CR LF), without copying it.
 #pragma once
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,24 @@ namespace text {
 // The one search for line breaks: the position of the next CR or LF at or after `from`, or the size
 // of `bytes`. The LF is looked up first, then a lone CR before it (rare in mail).
 inline std::size_t NextLineBreak(std::string_view bytes, std::size_t from) {
+  // Mail lines are short: the first bytes are tested eight at a time, which costs less than a call.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+  const char* p = bytes.data() + from;
+  const char* const end = bytes.data() + bytes.size();
+  const char* const near = end - p > 128 ? p + 128 : end;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; near - p >= 8; p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      const std::uint64_t lf = word ^ (kOnes * '\n'), cr = word ^ (kOnes * '\r');
+      // The lowest marked byte is the first one equal to LF or CR.
+      const std::uint64_t marks = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs;
+      if (marks != 0) return static_cast<std::size_t>(p - bytes.data()) + static_cast<std::size_t>(std::countr_zero(marks) / 8);
+    }
+  }
+  for (; p < near; ++p)
+    if (*p == '\n' || *p == '\r') return static_cast<std::size_t>(p - bytes.data());
+  from = static_cast<std::size_t>(p - bytes.data());
   const char* begin = bytes.data() + from;
   const std::size_t left = bytes.size() - from;
   const void* lf = std::memchr(begin, '\n', left);

@@ -203,17 +203,23 @@ std::string PlainBase64Groups(const std::string& text) {
   return out;
 }
 
-// The table decoder takes four characters at a time; it must give the plain reading's bytes.
+// The table decoder takes four characters at a time; it must give the plain reading's bytes, and
+// the form that stops at a zero byte must stop where the plain reading has its first one.
 TEST(Base64GroupsTest, AgreesWithThePlainReading) {
   std::mt19937 random(19);
   const std::string alphabet = "ABCZaz09+/=!\r\n \x82\xff";
   for (int n = 0; n < 5000; ++n) {
-    std::string text(random() % 40, 'A');
+    // Long enough for the vector form where the processor has one, and its tail.
+    std::string text(random() % 200, 'A');
     for (char& ch : text) ch = alphabet[random() % alphabet.size()];
+    if (random() % 2 == 0) std::replace(text.begin(), text.end(), '!', 'Q');
     std::vector<unsigned char> out(codec::base64_group_bytes(text.size()) + 1, 0x55);
     const std::size_t written = codec::decode_base64_groups(text, out.data());
     ASSERT_EQ(std::string(reinterpret_cast<const char*>(out.data()), written), PlainBase64Groups(text)) << text;
     ASSERT_EQ(out[written], 0x55);  // nothing past the groups
+    // A body line's piece ends at its first zero byte.
+    const std::string plain = PlainBase64Groups(text);
+    ASSERT_EQ(codec::decode_base64_groups_to_zero(text, out.data()), std::min(plain.find('\0'), plain.size())) << text;
   }
 }
 
