@@ -565,10 +565,63 @@ char* StreamingJapaneseConverter::feed_euc_jp(int c, char* out) {
   }
 }
 
+// The Shift_JIS pair of a JIS X 0208 character by its two bytes (21-7E each), read from tables
+// made of sjis_lead and sjis_trail: the lead by the first byte, the trail by the second and the row's
+// parity (the first byte's).
+struct JisPairTables {
+  unsigned char lead[128] = {};
+  unsigned char trail[2][128] = {};
+};
+
+constexpr JisPairTables make_jis_pair_tables() {
+  JisPairTables t;
+  for (int b = 0x21; b <= 0x7E; ++b) {
+    const int n = b - 0x20;
+    t.lead[b] = static_cast<unsigned char>(n <= 62 ? (n + 1) / 2 + 0x80 : (n + 1) / 2 + 0xC0);
+    t.trail[1][b] = static_cast<unsigned char>(n <= 63 ? n + 0x3F : n + 0x40);  // odd rows
+    t.trail[0][b] = static_cast<unsigned char>(n + 0x9E);                       // even rows
+  }
+  return t;
+}
+
+constexpr JisPairTables kJisPairs = make_jis_pair_tables();
+
+inline char* put_jis_pair(char* out, unsigned first, unsigned second) {
+  out[0] = static_cast<char>(kJisPairs.lead[first]);
+  out[1] = static_cast<char>(kJisPairs.trail[first & 1][second]);
+  return out + 2;
+}
+
+inline bool is_jis_byte(unsigned b) { return b - 0x21u < 94u; }
+inline bool is_euc_byte(unsigned b) { return b - 0xA1u < 94u; }
+
 char* StreamingJapaneseConverter::convert(const char* text, std::size_t n, char* out) {
   const bool iso = source_ == Source::Iso2022Jp;
+  const auto* t = reinterpret_cast<const unsigned char*>(text);
   for (std::size_t i = 0; i < n; ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
+    // Runs that need no state: two-byte characters, and bytes that go out as they are. They hold no
+    // line break, so the CR state stays as it was: clear.
+    if (wait_ == 0 && !after_cr_) {
+      if (iso && mode_ == kModeKanji) {
+        while (i + 1 < n && is_jis_byte(t[i]) && is_jis_byte(t[i + 1])) {
+          out = put_jis_pair(out, t[i], t[i + 1]);
+          i += 2;
+        }
+      } else if (iso ? mode_ == kModeAscii : true) {
+        for (; i < n; ++i) {
+          const unsigned b = t[i];
+          if (!iso && is_euc_byte(b) && i + 1 < n && is_euc_byte(t[i + 1])) {
+            out = put_jis_pair(out, b & 0x7F, t[i + 1] & 0x7Fu);  // EUC is JIS with the top bit set
+            ++i;
+            continue;
+          }
+          if (b < 0x20 || (!iso && b >= 0x8E)) break;  // line breaks, ESC, SO, SI; EUC's shifts and lead bytes
+          *out++ = static_cast<char>(b);
+        }
+      }
+      if (i >= n) break;
+    }
+    const auto b = t[i];
     // CR LF, a lone CR and a lone LF each become one LF, as Reader folds them.
     if (b == '\n' && after_cr_) {
       after_cr_ = false;
@@ -580,6 +633,7 @@ char* StreamingJapaneseConverter::convert(const char* text, std::size_t n, char*
   }
   return out;
 }
+
 
 char* StreamingJapaneseConverter::finish(char* out) {
   // Only a kana waiting for its mark is written; every other open character is dropped.

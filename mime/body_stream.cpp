@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "codec/sjis_conversion.h"
@@ -241,7 +242,9 @@ class ConvertingWriter {
       : conversion_(conversion),
         out_(out),
         japanese_(conversion == Conversion::EucJp ? codec::StreamingJapaneseConverter::Source::EucJp
-                                                  : codec::StreamingJapaneseConverter::Source::Iso2022Jp) {}
+                                                  : codec::StreamingJapaneseConverter::Source::Iso2022Jp) {
+    if (conversion == Conversion::Utf8) utf8_.emplace();  // its table is made only for UTF-8
+  }
 
   void Write(const unsigned char* s, std::size_t n) {
     switch (conversion_) {
@@ -250,7 +253,7 @@ class ConvertingWriter {
         for (std::size_t done = 0; done < n;) {
           const std::size_t piece = std::min(n - done, kBatch);
           char* o = out_.Reserve(Utf8ToCp932Converter::RoomFor(piece));
-          out_.Commit(utf8_.Convert(s + done, piece, o));
+          out_.Commit(utf8_->Convert(s + done, piece, o));
           done += piece;
         }
         break;
@@ -274,7 +277,7 @@ class ConvertingWriter {
   Conversion conversion_;
   TextStream& out_;
   codec::StreamingJapaneseConverter japanese_;
-  Utf8ToCp932Converter utf8_;
+  std::optional<Utf8ToCp932Converter> utf8_;
 };
 
 // Rebuilds T from the decoded pieces: the blanks before a "." line are held back until it is known
