@@ -133,7 +133,13 @@ void MessageDecoder::WriteMultipartBody(mime::TextStream& out) {
       state = PartState::PartHeaders;
     }
     const bool firstOfChunk = chunkLines++ == 0;
-    if (headerDone) continue;  // a body line: it stays in the source until its part is written
+    if (headerDone) {
+      // A body line stays in the source until its part is written; only boundary lines and
+      // "boundary=" matter here, so the walk goes on from the next line that may hold one.
+      const std::size_t next = mime::BoundaryList::SkipToLineThatMayMatter(message_.bytes, line.next);
+      if (next > line.next) cursor = LineCursor(message_, next);
+      continue;
+    }
 
     header.Add(line);
     if (line.text.empty() && !firstOfChunk) {
