@@ -227,6 +227,7 @@ Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool c
   if (checkUtf8) {
     f.checkUtf8 = true;
     f.utf8.Feed(s, f.trimmedLength);
+    f.utf8.Finish();
   }
   return f;
 }
@@ -402,6 +403,7 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
     facts.checkUtf8 = checkUtf8;
     FactsReceiver receiver(facts);
     DecodeLines(source, from, to, encoding, scratch.decoded, first, receiver);
+    facts.utf8.Finish();
     if (facts.empty) {
       if (form == BodyForm::Message) return;
       encoding = TransferEncoding::None;  // a text part then keeps its own lines

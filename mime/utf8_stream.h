@@ -10,14 +10,33 @@ namespace mime {
 // U+10FFFF, nothing cut short at the end).
 class Utf8Validator {
  public:
+  // How the bytes are checked: 32 at a time with AVX2 where the processor has it, else one character
+  // at a time. Both give the same answer; the choice is only offered to test that.
+  enum class Method { Fastest, ByteByByte };
+  explicit Utf8Validator(Method method = Method::Fastest);
+
   void Feed(const unsigned char* s, std::size_t n);
-  bool Valid() const { return ok_ && pending_ == 0; }
+  // Once every byte is fed: the end of the text (a character cut short there is an error).
+  void Finish();
+  bool Valid() const;
 
  private:
+  void FeedBytes(const unsigned char* s, std::size_t n);
+  void FeedBlocks(const unsigned char* s, std::size_t blocks);
+
+  bool vector_;
   bool ok_ = true;
   int pending_ = 0;          // continuation bytes still due
   unsigned char low_ = 0x80;  // range of the next continuation byte
   unsigned char high_ = 0xBF;
+  // The vector check: the last block seen, whether it ended inside a character, errors so far, and
+  // bytes waiting to fill a block.
+  alignas(32) unsigned char previous_[32] = {};
+  alignas(32) unsigned char errors_[32] = {};
+  bool previousIncomplete_ = false;
+  unsigned char carry_[32] = {};
+  std::size_t carried_ = 0;
+  bool finished_ = false;
 };
 
 // Converts strict UTF-8 (checked beforehand) to cp932 in pieces. ASCII is copied, with CR LF, lone CR

@@ -565,17 +565,20 @@ TEST(Utf8StreamTest, AgreesWithTheWholeTextConversion) {
   ASSERT_TRUE(converter.Ready());
   for (int n = 0; n < 20000; ++n) {
     std::string text;
-    const int count = static_cast<int>(random() % 12);
+    const int count = static_cast<int>(random() % (n % 10 == 0 ? 60 : 12));
     const bool strict = random() % 2 != 0;
     for (int k = 0; k < count; ++k) text += pieces[random() % (strict ? 18 : pieces.size())];
-    mime::Utf8Validator validator;
     std::vector<std::size_t> cuts;
-    for (std::size_t pos = 0; pos < text.size(); pos += 1 + random() % 4) cuts.push_back(pos);
+    for (std::size_t pos = 0; pos < text.size(); pos += 1 + random() % 40) cuts.push_back(pos);
     cuts.push_back(text.size());
-    for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
-      validator.Feed(reinterpret_cast<const unsigned char*>(text.data()) + cuts[i], cuts[i + 1] - cuts[i]);
     const auto whole = unicode::Utf8ToCp932(text);
-    ASSERT_EQ(validator.Valid(), whole.has_value()) << testing::PrintToString(text);
+    for (const auto method : {mime::Utf8Validator::Method::Fastest, mime::Utf8Validator::Method::ByteByByte}) {
+      mime::Utf8Validator validator(method);
+      for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+        validator.Feed(reinterpret_cast<const unsigned char*>(text.data()) + cuts[i], cuts[i + 1] - cuts[i]);
+      validator.Finish();
+      ASSERT_EQ(validator.Valid(), whole.has_value()) << testing::PrintToString(text) << static_cast<int>(method);
+    }
     if (!whole) continue;
     mime::Utf8ToCp932Converter pieceConverter;
     std::string streamed;
