@@ -424,10 +424,10 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
   if (encoding == TransferEncoding::None) {
     if (conversion == Conversion::Raw) {
       if (keepLinesUnconverted) {
-        text::WriteLinesWithCrLf(source, from, to, [&](std::string_view piece) { out.Write(piece); });
+        text::WriteLinesWithCrLf(source, from, to, [&](std::string_view piece) { out.WriteCrLf(piece); });
         return;
       }
-      (void)text::WriteLinesWithCrLfTrimmed(source, from, to, [&](std::string_view piece) { out.Write(piece); });
+      (void)text::WriteLinesWithCrLfTrimmed(source, from, to, [&](std::string_view piece) { out.WriteCrLf(piece); });
       return;
     }
     // Every converter reads CR LF, CR and LF alike, so the source's own bytes stand for the lines.

@@ -174,9 +174,10 @@ namespace mime {
 
 namespace {
 
-// The body of a chunk that goes out as it stands: its lines, each followed by CR LF.
+// The body of a chunk that goes out as it stands: its lines, each followed by CR LF (so the pieces
+// are CR LF text already).
 void WriteBodyLines(const PartSource& part, TextStream& out) {
-  text::WriteLinesWithCrLf(*part.source, part.bodyFrom, part.bodyTo, [&](std::string_view piece) { out.Write(piece); });
+  text::WriteLinesWithCrLf(*part.source, part.bodyFrom, part.bodyTo, [&](std::string_view piece) { out.WriteCrLf(piece); });
 }
 
 // What DecodePart makes of the chunk, into `out`.
@@ -185,14 +186,14 @@ void WriteWholePart(const PartSource& part, PartKind kind, const DecodeOptions& 
   const bool hasBody = part.bodyFrom < part.bodyTo;
   switch (kind) {
     case PartKind::Text:
-      out.Write(part.header);
+      out.WriteCrLf(part.header);
       if (!hasBody) return;
       WriteBody(*part.source, part.bodyFrom, part.bodyTo, TransferEncodingOf(part.header), CharsetOf(part.header),
                 BodyForm::TextPart, out, scratch);
       out.Write(kEmptyLine);
       return;
     case PartKind::Message: {
-      out.Write(part.header);
+      out.WriteCrLf(part.header);
       if (!hasBody) return;
       std::string body;
       text::WriteLinesWithCrLf(*part.source, part.bodyFrom, part.bodyTo, [&](std::string_view piece) { body.append(piece); });
@@ -210,7 +211,7 @@ void WriteWholePart(const PartSource& part, PartKind kind, const DecodeOptions& 
       return;
     }
     default:
-      out.Write(part.header);
+      out.WriteCrLf(part.header);
       if (hasBody) WriteBodyLines(part, out);
       return;
   }
@@ -239,7 +240,7 @@ void WritePart(const PartSource& part, const DecodeOptions& options, TextStream&
         out.Write(headerText);
         bodyShown = true;
       }
-      out.Write(piece);
+      out.WriteCrLf(piece);
     };
     if (text::WriteLinesWithCrLfTrimmed(*part.source, part.bodyFrom, part.bodyTo, write)) return;
     out.Write(text::TrimRight(headerText));

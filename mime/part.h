@@ -34,7 +34,7 @@ CharsetCode CharsetOf(std::string_view header);
 // One chunk of a multipart body as it stands in the source: its header (up to and including the empty
 // line that ends it, or the whole chunk when there is none) and the lines of its body.
 struct PartSource {
-  std::string_view header;    // lines, each followed by CR LF
+  std::string_view header;    // lines, each followed by CR LF (so CR LF text)
   const text::SourceText* source = nullptr;
   std::size_t bodyFrom = 0;   // body lines [bodyFrom, bodyTo) of *source; none when equal
   std::size_t bodyTo = 0;

@@ -392,15 +392,17 @@ TEST(ReplaceAllEquivalenceTest, MatchesTheLoopOnCollapsingRules) {
 namespace {
 
 // The in-place form rewrites the text backwards in its own buffer; it must give the copying form's text.
+// The test of CR LF breaks reads eight bytes at a time; it must say whether normalising changes nothing.
 TEST(NormaliseInPlaceTest, AgreesWithTheCopyingForm) {
   std::mt19937 random(5);
   const std::string alphabet = "ab\r\n\x82\xa0";
   for (int n = 0; n < 5000; ++n) {
-    std::string s(random() % 12, 'a');
+    std::string s(random() % (n % 2 ? 12 : 40), 'a');
     for (char& ch : s) ch = alphabet[random() % alphabet.size()];
     std::string inPlace = s;
     text::NormaliseLineBreaksInPlace(inPlace);
     EXPECT_EQ(inPlace, text::NormaliseLineBreaks(s)) << testing::PrintToString(s);
+    EXPECT_EQ(text::HasOnlyCrLfBreaks(s), inPlace == s) << testing::PrintToString(s);
   }
 }
 
