@@ -1,6 +1,8 @@
 // plumeread-cli: decodes a mail source into readable text for scripts and terminals.
 #include <CLI/CLI.hpp>
 
+#include <malloc.h>
+
 #include <iostream>
 #include <string>
 
@@ -16,6 +18,10 @@ constexpr int kUsageOrIoError = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A decode makes and drops working texts of similar sizes one after the other (a long header's
+  // steps, parts made whole); memory that is kept for the next one costs no fresh pages.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
   CLI::App app{"Decode the raw source of a mail message (MIME, base64, quoted-printable, ISO-2022-JP,\n"
                "EUC-JP, Shift_JIS, UTF-7, UTF-8) into readable Shift_JIS text.",
                "plumeread-cli"};

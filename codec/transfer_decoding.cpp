@@ -183,7 +183,7 @@ std::size_t decode_base64_into(std::string_view text, ByteSink& sink) {
   std::size_t produced = 0;
   for (std::size_t pos = 0; pos < text.size(); pos += kSlice) {
     const std::size_t n = decode_base64_groups(text.substr(pos, kSlice), bytes);
-    for (std::size_t i = 0; i < n; ++i) sink.put(bytes[i]);
+    sink.append(bytes, n);
     produced += n;
     tail[0] = bytes[n - 2];
     tail[1] = bytes[n - 1];
@@ -204,7 +204,7 @@ std::size_t decode_quoted_printable_into(std::string_view text, ByteSink& sink) 
     const char* slice_end = e - s > static_cast<std::ptrdiff_t>(kSlice) ? s + kSlice : e;
     unsigned char* o = bytes;
     decode_quoted_printable_run(s, slice_end, o);
-    for (const unsigned char* b = bytes; b < o; ++b) sink.put(*b);
+    sink.append(bytes, static_cast<std::size_t>(o - bytes));
     if (s < slice_end && slice_end == e) break;  // an escape cut short by the end of the text is dropped
   }
   return sink.size() - start;

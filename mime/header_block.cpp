@@ -31,6 +31,16 @@ void AppendWithTabsAsSpaces(std::string& entry, std::string_view line) {
     if (entry[i] == '\t') entry[i] = ' ';
 }
 
+// Makes room in an entry for this fold and the ones after it at once: a long folded field (thousands
+// of encoded words in one Subject) grows by one allocation instead of many.
+void ReserveForFolds(std::string& entry, std::string_view fold, text::LineCursor ahead) {
+  std::size_t more = fold.size() + 1;
+  text::Line line;
+  while (ahead.Next(line) && !line.text.empty() && (line.text.front() == ' ' || line.text.front() == '\t'))
+    more += line.text.size() + 1;
+  entry.reserve(entry.size() + more);
+}
+
 }  // namespace
 
 HeaderBlock ReadHeaderBlock(const text::SourceText& message, BoundaryList& boundaries) {
@@ -55,6 +65,7 @@ HeaderBlock ReadHeaderBlock(const text::SourceText& message, BoundaryList& bound
     if (!firstLine && (line.front() == ' ' || line.front() == '\t')) {
       // A continuation line, read with its TABs as spaces.
       std::string& last = block.entries.back();
+      if (last.capacity() < last.size() + line.size() + 1) ReserveForFolds(last, line, cursor);
       if (addressHeader) {
         // An address or subject field keeps folded encoded words together: only the fold's first
         // byte goes, unless the field had nothing after its colon.

@@ -53,30 +53,44 @@ bool RemoveSpacesInBWords(std::string_view text, std::string& output) {
   text = text.substr(0, text.find('\0'));
   if (!text::Contains(text, "=?") || !text::Contains(text, "?=") || !text::ContainsNoCase(text, "?b?"))
     return false;
-  enum class State { Outside, InLabel, AtB, InPayload };
-  State state = State::Outside;
+  // The four states, walked by runs: Outside up to the "=" of "=?"; in the label up to the "b" of
+  // "?b?"; then in the payload, where spaces go, up to the "?" of "?=". A state changes on the byte it
+  // names, and the byte right after "b" is always in the payload.
+  constexpr std::size_t npos = std::string_view::npos;
+  const std::size_t n = text.size();
+  const auto at = [&](std::size_t k) { return k < n ? text[k] : '\0'; };
   std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char cur = text[i];
-    const char prev = i > 0 ? text[i - 1] : '\0';
-    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-    switch (state) {
-      case State::Outside:
-        if (cur == '=' && next == '?') state = State::InLabel;
-        break;
-      case State::InLabel:
-        if ((cur == 'b' || cur == 'B') && prev == '?' && next == '?') state = State::AtB;
-        break;
-      case State::AtB:
-        state = State::InPayload;
-        break;
-      case State::InPayload:
-        if (cur == '?' && next == '=') state = State::Outside;
-        break;
+  out.reserve(n);
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t open = text.find('=', i);
+    while (open != npos && at(open + 1) != '?') open = text.find('=', open + 1);
+    if (open == npos) {
+      out.append(text.substr(i));
+      break;
     }
-    if (cur == ' ' && (state == State::AtB || state == State::InPayload)) continue;
-    out.push_back(cur);
+    out.append(text.substr(i, open + 1 - i));
+    i = open + 1;
+    std::size_t b = npos;
+    for (std::size_t q = text.find('?', i); q != npos; q = text.find('?', q + 1)) {
+      if ((at(q + 1) == 'b' || at(q + 1) == 'B') && at(q + 2) == '?') {
+        b = q + 1;
+        break;
+      }
+    }
+    if (b == npos) {
+      out.append(text.substr(i));
+      break;
+    }
+    out.append(text.substr(i, b + 1 - i));
+    std::size_t close = b + 2 <= n ? text.find('?', b + 2) : npos;
+    while (close != npos && at(close + 1) != '=') close = text.find('?', close + 1);
+    const std::size_t payloadEnd = close == npos ? n : close;
+    for (std::size_t k = b + 1; k < payloadEnd; ++k)
+      if (text[k] != ' ') out.push_back(text[k]);
+    if (close == npos) break;
+    out.push_back(text[close]);
+    i = close + 1;
   }
   output = std::move(out);
   return true;
@@ -108,19 +122,23 @@ bool DecodeWordsOfCharset(std::string_view text, std::string& output, CharsetCod
 bool DecodeHeaderWords(std::string& text) {
   if (text.empty()) return false;
   try {
-    std::string work = text;
+    // The text as the steps leave it, once one of them has changed it; the caller's text stays as it
+    // was until the end.
+    std::string work;
     bool changed = false;
     std::string out;
-    if (text::Contains(work, "=?") && RemoveSpacesInBWords(work, out)) {
+    if (text::Contains(text, "=?") && RemoveSpacesInBWords(text, out)) {
       work = std::move(out);
       changed = true;
     }
     // The codec pass runs on every header: it decodes the words it knows, joins adjacent words and
     // brings the whole text to Shift_JIS.
-    if (auto decoded = codec::decode_header_words(work, codec::kShiftJis)) {
+    if (auto decoded = codec::decode_header_words(changed ? std::string_view(work) : std::string_view(text),
+                                                  codec::kShiftJis)) {
       work = std::move(*decoded);
       changed = true;
     }
+    if (!changed) work = text;
     if (DecodeMisspeltJisWords(work)) changed = true;
     // Labels that the codec does not know, each with the charset its words are in.
     for (const Label& foreign : Labels()) {
@@ -137,7 +155,8 @@ bool DecodeHeaderWords(std::string& text) {
       }
     }
     if (!changed) return false;
-    text = text::NormaliseLineBreaks(work);
+    text::NormaliseLineBreaksInPlace(work);
+    text = std::move(work);
     return true;
   } catch (const std::exception&) {
     return false;

@@ -2,6 +2,7 @@
 // decoding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <random>
@@ -589,6 +590,51 @@ TEST(Utf8StreamTest, AgreesWithTheWholeTextConversion) {
       streamed.append(out.data(), static_cast<std::size_t>(end - out.data()));
     }
     ASSERT_EQ(streamed, text::NormaliseLineBreaks(*whole)) << testing::PrintToString(text);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The four-state machine of RemoveSpacesInBWords, byte by byte as the rules state it; the function
+// walks it by runs and must drop exactly the same spaces.
+std::string SpacesRemovedByteByByte(std::string_view text) {
+  enum class State { Outside, InLabel, AtB, InPayload };
+  State state = State::Outside;
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char cur = text[i];
+    const char prev = i > 0 ? text[i - 1] : '\0';
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    switch (state) {
+      case State::Outside:
+        if (cur == '=' && next == '?') state = State::InLabel;
+        break;
+      case State::InLabel:
+        if ((cur == 'b' || cur == 'B') && prev == '?' && next == '?') state = State::AtB;
+        break;
+      case State::AtB: state = State::InPayload; break;
+      case State::InPayload:
+        if (cur == '?' && next == '=') state = State::Outside;
+        break;
+    }
+    if (cur == ' ' && (state == State::AtB || state == State::InPayload)) continue;
+    out.push_back(cur);
+  }
+  return out;
+}
+
+TEST(RemoveSpacesInBWordsTest, AgreesWithTheByteByByteMachine) {
+  std::mt19937 random(17);
+  const std::vector<std::string> pieces = {"=?", "?=", "?b?", "?B?", "?q?", " ", "  ", "=", "?", "b", "B", "a", "\t", "\x82\xa0"};
+  for (int n = 0; n < 20000; ++n) {
+    std::string text = "=??b?=";  // so that the machine runs
+    for (int k = static_cast<int>(random() % 16); k > 0; --k) text += pieces[random() % pieces.size()];
+    std::rotate(text.begin(), text.begin() + static_cast<long>(random() % text.size()), text.end());
+    std::string out;
+    if (!mime::RemoveSpacesInBWords(text, out)) continue;
+    ASSERT_EQ(out, SpacesRemovedByteByByte(text)) << testing::PrintToString(text);
   }
 }
 
