@@ -24,8 +24,7 @@ using text::SourceText;
 enum class PartState { Outside, PartHeaders, AttachmentHeaders, AttachmentBody };
 
 PartState SettlePartHeaders(std::string_view recentLines) {
-  if (pattern::RegMatch("/^Content-Type: text\\//kmi", recentLines)) return PartState::Outside;
-  if (pattern::RegMatch("/^Content-Type: message\\/rfc822/kmi", recentLines)) return PartState::Outside;
+  if (mime::IsTextHeader(recentLines) || mime::IsMessageHeader(recentLines)) return PartState::Outside;
   if (mime::NamesAFile(recentLines)) return PartState::AttachmentHeaders;
   return PartState::PartHeaders;
 }

@@ -110,31 +110,56 @@ bool NamesAFile(std::string_view header) {
          FieldLineHasParameter(header, "content-disposition:", "filename", "=*");
 }
 
+// Each pattern below is run only where the bytes hold its literal part, which it needs to match.
+bool IsTextHeader(std::string_view header) {
+  return text::MayContainNoCase(header, "content-type: text/") &&
+         pattern::RegMatch("/^Content-Type: text\\//kmi", header);
+}
+
+bool IsMessageHeader(std::string_view header) {
+  return text::MayContainNoCase(header, "content-type: message/rfc822") &&
+         pattern::RegMatch("/^Content-Type: message\\/rfc822/kmi", header);
+}
+
 PartKind PartKindOf(std::string_view header) {
-  if (pattern::RegMatch("/^Content-Type: text\\//kmi", header)) return PartKind::Text;
-  if (pattern::RegMatch("/^Content-Type: message\\/rfc822/kmi", header)) return PartKind::Message;
+  if (IsTextHeader(header)) return PartKind::Text;
+  if (IsMessageHeader(header)) return PartKind::Message;
   if (NamesAFile(header)) return PartKind::Attachment;
   return PartKind::Other;
 }
 
 TransferEncoding TransferEncodingOf(std::string_view header) {
-  if (pattern::RegMatch("/^Content-Transfer-Encoding: base64/kmi", header)) return TransferEncoding::Base64;
-  if (pattern::RegMatch("/^Content-Transfer-Encoding: quoted-printable/kmi", header))
+  if (!text::MayContainNoCase(header, "content-transfer-encoding: ")) return TransferEncoding::None;
+  if (text::MayContainNoCase(header, "content-transfer-encoding: base64") &&
+      pattern::RegMatch("/^Content-Transfer-Encoding: base64/kmi", header))
+    return TransferEncoding::Base64;
+  if (text::MayContainNoCase(header, "content-transfer-encoding: quoted-printable") &&
+      pattern::RegMatch("/^Content-Transfer-Encoding: quoted-printable/kmi", header))
     return TransferEncoding::QuotedPrintable;
   return TransferEncoding::None;
 }
 
 CharsetCode CharsetOf(std::string_view header) {
   // ".+" wants something before "charset=" on its line: a parameter list or a fold's indentation.
-  // One pattern per name of the charset table, made once.
-  static const std::vector<std::string> patterns = [] {
-    std::vector<std::string> made;
-    for (const CharsetName& entry : kCharsetNames)
-      made.push_back("/.+charset=\\\"?" + std::string(entry.name) + "\\\"?/kmi");
+  // One pattern per name of the charset table, made once, each run only where the bytes hold
+  // "charset=" and the name, bare or after a quote.
+  struct NameTest {
+    std::string pattern, bare, quoted;
+    CharsetCode code;
+  };
+  static const std::vector<NameTest> tests = [] {
+    std::vector<NameTest> made;
+    for (const CharsetName& entry : kCharsetNames) {
+      const std::string name(entry.name);
+      made.push_back({"/.+charset=\\\"?" + name + "\\\"?/kmi", "charset=" + name, "charset=\"" + name, entry.code});
+    }
     return made;
   }();
-  for (std::size_t i = 0; i < patterns.size(); ++i)
-    if (pattern::RegMatch(patterns[i], header)) return kCharsetNames[i].code;
+  if (!text::MayContainNoCase(header, "charset=")) return CharsetCode::None;
+  for (const NameTest& test : tests) {
+    if (!text::MayContainNoCase(header, test.bare) && !text::MayContainNoCase(header, test.quoted)) continue;
+    if (pattern::RegMatch(test.pattern, header)) return test.code;
+  }
   return CharsetCode::None;
 }
 

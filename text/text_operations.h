@@ -18,6 +18,10 @@ bool Contains(std::string_view haystack, std::string_view needle);
 std::size_t FindNoCase(std::string_view haystack, std::string_view needle, std::size_t from = 0);
 bool ContainsNoCase(std::string_view haystack, std::string_view needle);
 bool StartsWithNoCase(std::string_view haystack, std::string_view prefix);
+// Whether the bytes hold `lowerNeedle` (lower case) with ASCII letters in either case, character
+// boundaries aside: a quick test before a character-aware or pattern search, which can only find the
+// needle where this does.
+bool MayContainNoCase(std::string_view haystack, std::string_view lowerNeedle);
 bool StartsWith(std::string_view haystack, std::string_view prefix);
 
 // ASCII letters only, double-byte characters untouched; the byte length never changes.

@@ -418,3 +418,25 @@ TEST(StartsWithNoCaseTest, FoldsSingleByteLettersOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The quick byte test may say yes where the character-aware search says no, never the other way.
+TEST(MayContainNoCaseTest, NeverMissesWhatTheSearchFinds) {
+  std::mt19937 random(23);
+  const std::string alphabet = "cChHaArRsSeEtT=\"\x82\x83 ";
+  for (int n = 0; n < 5000; ++n) {
+    std::string s(random() % 30, 'a');
+    for (char& ch : s) ch = alphabet[random() % alphabet.size()];
+    for (const char* needle : {"charset=", "ch", "c", "set=\""}) {
+      if (text::ContainsNoCase(s, needle)) {
+        EXPECT_TRUE(text::MayContainNoCase(s, needle)) << testing::PrintToString(s);
+      }
+    }
+  }
+  EXPECT_TRUE(text::MayContainNoCase("x; CharSet=UTF-8", "charset=utf-8"));
+  EXPECT_FALSE(text::MayContainNoCase("x; charset=utf-7", "charset=utf-8"));
+  EXPECT_FALSE(text::MayContainNoCase("charse", "charset"));
+}
+
+}  // namespace
