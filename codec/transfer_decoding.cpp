@@ -152,13 +152,21 @@ std::size_t base64_counted_length(const unsigned char* bytes, std::size_t n) {
 // after it there (s then points at that "=").
 void decode_quoted_printable_run(const char*& s, const char* e, unsigned char*& o) {
   while (s < e) {
-    // Everything up to the next "=" is copied as it is.
-    const void* eq = std::memchr(s, '=', static_cast<std::size_t>(e - s));
-    const char* run_end = eq ? static_cast<const char*>(eq) : e;
-    std::memcpy(o, s, static_cast<std::size_t>(run_end - s));
-    o += run_end - s;
-    s = run_end;
-    if (s == e || e - s < 3) return;
+    if (*s != '=') {
+      // Everything up to the next "=" is copied as it is: a few bytes one by one (escapes often
+      // follow each other), a longer run at once.
+      const char* run_end = s;
+      for (int k = 0; k < 16 && run_end < e && *run_end != '='; ++k) ++run_end;
+      if (run_end < e && *run_end != '=') {
+        const void* eq = std::memchr(run_end, '=', static_cast<std::size_t>(e - run_end));
+        run_end = eq ? static_cast<const char*>(eq) : e;
+      }
+      std::memcpy(o, s, static_cast<std::size_t>(run_end - s));
+      o += run_end - s;
+      s = run_end;
+      if (s == e) return;
+    }
+    if (e - s < 3) return;
     const auto high = static_cast<unsigned char>(s[1]);
     const auto low = static_cast<unsigned char>(s[2]);
     s += 3;

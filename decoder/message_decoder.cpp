@@ -3,8 +3,10 @@
 #include "decoder/message_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "mime/part.h"
 #include "text/pattern.h"
@@ -28,6 +30,28 @@ PartState SettlePartHeaders(std::string_view recentLines) {
   if (mime::NamesAFile(recentLines)) return PartState::AttachmentHeaders;
   return PartState::PartHeaders;
 }
+
+// The tests above for the few latest distinct texts: the header lines of parts repeat.
+class SettleMemo {
+ public:
+  PartState Of(std::string_view recentLines) {
+    for (std::size_t i = 0; i < used_; ++i)
+      if (entries_[i].first == recentLines) return entries_[i].second;
+    const PartState state = SettlePartHeaders(recentLines);
+    if (recentLines.size() <= kLongestKept) {
+      entries_[next_] = {std::string(recentLines), state};
+      next_ = (next_ + 1) % entries_.size();
+      if (used_ < entries_.size()) ++used_;
+    }
+    return state;
+  }
+
+ private:
+  static constexpr std::size_t kLongestKept = 1024;
+  std::array<std::pair<std::string, PartState>, 16> entries_;
+  std::size_t used_ = 0;
+  std::size_t next_ = 0;
+};
 
 // The text of lines, each followed by CR LF: a view of the source while their breaks are CR LF there,
 // else a copy.
@@ -90,7 +114,7 @@ void MessageDecoder::WriteSinglePartBody(mime::TextStream& out) {
     from = line.next;
   }
   mime::WriteBody(message_, from, text::EndOfLines(message_), block_.encoding, block_.charset, mime::BodyForm::Message,
-                  out, scratch_, mime::BodyProgress{&options_, total});
+                  out, work_.body, mime::BodyProgress{&options_, total});
 }
 
 void MessageDecoder::WriteMultipartBody(mime::TextStream& out) {
@@ -106,6 +130,7 @@ void MessageDecoder::WriteMultipartBody(mime::TextStream& out) {
   // The line before the current one, for the part-header tests that look at two lines.
   Line previous;
   std::string recent;
+  SettleMemo settle;
 
   auto flushChunk = [&](std::size_t end, bool last) {
     if (chunkLines == 0) return;
@@ -117,7 +142,7 @@ void MessageDecoder::WriteMultipartBody(mime::TextStream& out) {
     part.bodyFrom = part.bodyTo = end;
     if (headerDone && !bodyLeftOut) part.bodyFrom = bodyFrom;
     part.last = last;
-    mime::WritePart(part, options_, out, scratch_);
+    mime::WritePart(part, options_, out, work_);
   };
 
   LineCursor cursor(message_, *block_.bodyStart);
@@ -166,7 +191,7 @@ void MessageDecoder::WriteMultipartBody(mime::TextStream& out) {
         recent.append(line.text).append("\r\n");
         lines = recent;
       }
-      state = SettlePartHeaders(lines);
+      state = settle.Of(lines);
     }
     previous = line;
   }

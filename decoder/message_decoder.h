@@ -7,6 +7,7 @@
 #include "mime/body_stream.h"
 #include "mime/decode_options.h"
 #include "mime/header_block.h"
+#include "mime/part.h"
 #include "mime/text_stream.h"
 #include "text/line_reader.h"
 
@@ -39,7 +40,7 @@ class MessageDecoder {
   mime::HeaderBlock block_;
   std::string header_;
   bool firstLineEmpty_ = false;
-  mime::BodyScratch scratch_;
+  mime::PartWork work_;
 };
 
 // The same for a whole source held as text: both outputs are set. Always succeeds, unless the

@@ -206,15 +206,15 @@ void WriteBodyLines(const PartSource& part, TextStream& out) {
 }
 
 // What DecodePart makes of the chunk, into `out`.
-void WriteWholePart(const PartSource& part, PartKind kind, const DecodeOptions& options, TextStream& out,
-                    BodyScratch& scratch) {
+void WriteWholePart(const PartSource& part, const PartHeaderFacts& facts, const DecodeOptions& options,
+                    TextStream& out, BodyScratch& scratch) {
   const bool hasBody = part.bodyFrom < part.bodyTo;
-  switch (kind) {
+  switch (facts.kind) {
     case PartKind::Text:
       out.WriteCrLf(part.header);
       if (!hasBody) return;
-      WriteBody(*part.source, part.bodyFrom, part.bodyTo, TransferEncodingOf(part.header), CharsetOf(part.header),
-                BodyForm::TextPart, out, scratch);
+      WriteBody(*part.source, part.bodyFrom, part.bodyTo, facts.encoding, facts.charset, BodyForm::TextPart, out,
+                scratch);
       out.Write(kEmptyLine);
       return;
     case PartKind::Message: {
@@ -244,11 +244,32 @@ void WriteWholePart(const PartSource& part, PartKind kind, const DecodeOptions& 
 
 }  // namespace
 
-void WritePart(const PartSource& part, const DecodeOptions& options, TextStream& out, BodyScratch& scratch) {
+const PartHeaderFacts& PartHeaderMemo::Of(std::string_view header) {
+  for (std::size_t i = 0; i < used_; ++i)
+    if (entries_[i].header == header) return entries_[i].facts;
+  PartHeaderFacts facts;
+  facts.kind = PartKindOf(header);
+  facts.encoding = TransferEncodingOf(header);
+  facts.charset = CharsetOf(header);
+  if (header.size() > kLongestKept) {
+    uncached_ = facts;
+    return uncached_;
+  }
+  Entry& entry = entries_[next_];
+  next_ = (next_ + 1) % kEntries;
+  if (used_ < kEntries) ++used_;
+  entry.header.assign(header);
+  entry.facts = facts;
+  return entry.facts;
+}
+
+void WritePart(const PartSource& part, const DecodeOptions& options, TextStream& out, PartWork& work) {
   if (part.header.empty()) return;
-  const PartKind kind = PartKindOf(part.header);
+  const PartHeaderFacts facts = work.headers.Of(part.header);
+  const PartKind kind = facts.kind;
+  BodyScratch& scratch = work.body;
   if (!part.last) {
-    WriteWholePart(part, kind, options, out, scratch);
+    WriteWholePart(part, facts, options, out, scratch);
     return;
   }
   // The last chunk ends the body, which loses its trailing blanks. A body that goes out as it stands is
@@ -274,7 +295,7 @@ void WritePart(const PartSource& part, const DecodeOptions& options, TextStream&
   std::string whole;
   StringSink sink(whole);
   TextStream buffered(sink, false);
-  WriteWholePart(part, kind, options, buffered, scratch);
+  WriteWholePart(part, facts, options, buffered, scratch);
   buffered.Flush();
   out.Write(text::TrimRight(whole));
 }

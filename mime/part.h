@@ -1,5 +1,6 @@
 // One part of a multipart body, decoded by its kind: text, embedded message, attachment or other.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -31,6 +32,38 @@ PartKind PartKindOf(std::string_view header);
 TransferEncoding TransferEncodingOf(std::string_view header);
 CharsetCode CharsetOf(std::string_view header);
 
+// What a part header declares, as PartKindOf, TransferEncodingOf and CharsetOf read it.
+struct PartHeaderFacts {
+  PartKind kind = PartKind::Other;
+  TransferEncoding encoding = TransferEncoding::None;
+  CharsetCode charset = CharsetCode::None;
+};
+
+// The facts of the part headers met so far in one decode, for the few latest distinct ones: the
+// parts of a message often repeat their headers, and reading one costs several pattern searches.
+class PartHeaderMemo {
+ public:
+  const PartHeaderFacts& Of(std::string_view header);
+
+ private:
+  struct Entry {
+    std::string header;
+    PartHeaderFacts facts;
+  };
+  static constexpr std::size_t kEntries = 8;
+  static constexpr std::size_t kLongestKept = 4096;
+  std::array<Entry, kEntries> entries_;
+  std::size_t used_ = 0;
+  std::size_t next_ = 0;
+  PartHeaderFacts uncached_;
+};
+
+// Work kept from one part to the next in a decode.
+struct PartWork {
+  BodyScratch body;
+  PartHeaderMemo headers;
+};
+
 // Rewrites one chunk (boundary line, header, empty line, body) into its readable form. False,
 // unchanged, when the part is empty. An embedded message (message/rfc822) gets its own header decoded
 // as a message's header is.
@@ -48,6 +81,6 @@ struct PartSource {
 
 // Writes what DecodePart makes of the chunk, the body streamed from the source; for the last chunk,
 // without its trailing blanks.
-void WritePart(const PartSource& part, const DecodeOptions& options, TextStream& out, BodyScratch& scratch);
+void WritePart(const PartSource& part, const DecodeOptions& options, TextStream& out, PartWork& work);
 
 }  // namespace mime

@@ -506,7 +506,7 @@ std::string RandomChunk(std::mt19937& random) {
 
 TEST(WritePartTest, AgreesWithDecodePart) {
   std::mt19937 random(91);
-  mime::BodyScratch scratch;
+  mime::PartWork work;  // kept across the chunks, as in a decode: their headers repeat
   for (int n = 0; n < 4000; ++n) {
     const std::string chunk = RandomChunk(random);
     const bool closed = random() % 2 != 0;
@@ -536,7 +536,7 @@ TEST(WritePartTest, AgreesWithDecodePart) {
     std::string written;
     mime::StringSink sink(written);
     mime::TextStream stream(sink, false);
-    mime::WritePart(part, options, stream, scratch);
+    mime::WritePart(part, options, stream, work);
     stream.Flush();
 
     std::string expected = LinesWithCrLf(chunk, closed);
