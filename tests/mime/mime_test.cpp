@@ -12,6 +12,7 @@
 #include "mime/attachment_header.h"
 #include "mime/body_stream.h"
 #include "mime/boundary.h"
+#include "mime/boundary_list.h"
 #include "mime/charset.h"
 #include "mime/header_words.h"
 #include "mime/part.h"
@@ -635,6 +636,30 @@ TEST(RemoveSpacesInBWordsTest, AgreesWithTheByteByByteMachine) {
     std::string out;
     if (!mime::RemoveSpacesInBWords(text, out)) continue;
     ASSERT_EQ(out, SpacesRemovedByteByByte(text)) << testing::PrintToString(text);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The walk of a part's body skips lines; none it skips may start with "--" or name a boundary, and it
+// stops at a line start.
+TEST(BoundaryListTest, SkipsOnlyLinesThatCannotMatter) {
+  std::mt19937 random(29);
+  const std::vector<std::string> pieces = {"a", "-", "--", "=", "boundary=", "BoUnDaRy=", "\r\n", "\n", "\r", " ", "\x82\x2d", "y="};
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    for (int k = static_cast<int>(random() % 30); k > 0; --k) text += pieces[random() % pieces.size()];
+    const std::size_t skipped = mime::BoundaryList::SkipToLineThatMayMatter(text, 0);
+    ASSERT_LE(skipped, text.size());
+    ASSERT_TRUE(skipped == 0 || text[skipped - 1] == '\n' || text[skipped - 1] == '\r') << testing::PrintToString(text);
+    text::LineCursor cursor(text::SourceText{text});
+    text::Line line;
+    while (cursor.Next(line) && line.start < skipped) {
+      ASSERT_FALSE(line.text.substr(0, 2) == "--") << testing::PrintToString(text);
+      ASSERT_FALSE(text::MayContainNoCase(line.text, "boundary=")) << testing::PrintToString(text);
+    }
   }
 }
 
