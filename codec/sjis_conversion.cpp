@@ -601,7 +601,7 @@ char* StreamingJapaneseConverter::convert(const char* text, std::size_t n, char*
   for (std::size_t i = 0; i < n; ++i) {
     // Runs that need no state: two-byte characters, and bytes that go out as they are. They hold no
     // line break, so the CR state stays as it was: clear.
-    if (wait_ == 0 && !after_cr_) {
+    while (wait_ == 0 && !after_cr_ && i < n) {
       if (iso && mode_ == kModeKanji) {
         while (i + 1 < n && is_jis_byte(t[i]) && is_jis_byte(t[i + 1])) {
           out = put_jis_pair(out, t[i], t[i + 1]);
@@ -619,8 +619,25 @@ char* StreamingJapaneseConverter::convert(const char* text, std::size_t n, char*
           *out++ = static_cast<char>(b);
         }
       }
-      if (i >= n) break;
+      if (i + 1 >= n) break;
+      // A CR LF is one line break in every mode; the common escape sequences set their mode at once.
+      if (t[i] == '\r' && t[i + 1] == '\n') {
+        out = put_crlf(out);
+        i += 2;
+        continue;
+      }
+      if (!iso || t[i] != kEsc || i + 2 >= n) break;
+      const unsigned first = t[i + 1], second = t[i + 2];
+      if (first == '$' && (second == 'B' || second == '@')) {
+        mode_ = kModeKanji;
+      } else if (first == '(' && (second == 'B' || second == 'J')) {
+        mode_ = kModeAscii;
+      } else {
+        break;
+      }
+      i += 3;
     }
+    if (i >= n) break;
     const auto b = t[i];
     // CR LF, a lone CR and a lone LF each become one LF, as Reader folds them.
     if (b == '\n' && after_cr_) {

@@ -1,10 +1,6 @@
 // The closing delimiters of the multipart boundaries met so far in a message.
 #include "mime/boundary_list.h"
 
-#include <bit>
-#include <cstdint>
-#include <cstring>
-
 #include "mime/boundary.h"
 #include "text/text_operations.h"
 
@@ -39,30 +35,15 @@ std::size_t BoundaryList::SkipToLineThatMayMatter(std::string_view bytes, std::s
     while (i < kName.size() && (bytes[at - kName.size() + i] | 0x20) == kName[i]) ++i;
     return i == kName.size();
   };
-  // "-" and "=" are looked for eight bytes at a time: in Japanese text they come often, and a search
-  // call for each would cost more than the test.
-  constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7FULL, kHighs = 0x8080808080808080ULL, kOnes = 0x0101010101010101ULL;
-  const auto equal = [](std::uint64_t word, char c) {
-    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
-    return ~(((x & kLows) + kLows) | x) & kHighs;
-  };
+  // "-" and "=" come often in Japanese text: a search for either, then the test.
   std::size_t found = size;
-  std::size_t at = from;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; at + 8 <= size && found == size; at += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes.data() + at, 8);
-      for (std::uint64_t marks = equal(word, '-') | equal(word, '='); marks != 0; marks &= marks - 1) {
-        const std::size_t candidate = at + static_cast<std::size_t>(std::countr_zero(marks) / 8);
-        if (matters(candidate)) {
-          found = candidate;
-          break;
-        }
-      }
+  for (std::size_t at = text::FindEitherByte(bytes, from, '-', '='); at != std::string_view::npos;
+       at = text::FindEitherByte(bytes, at + 1, '-', '=')) {
+    if (matters(at)) {
+      found = at;
+      break;
     }
   }
-  for (; at < size && found == size; ++at)
-    if ((bytes[at] == '-' || bytes[at] == '=') && matters(at)) found = at;
   // Back to the start of that line (or of the last line, when nothing was found).
   if (found < size && bytes[found] == '=') found -= kName.size();
   while (found > from && !IsBreak(bytes[found - 1])) --found;

@@ -3,7 +3,12 @@
 #include "text/text_operations.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "codec/sjis_char.h"
 #include "text/line_reader.h"
@@ -243,6 +248,33 @@ bool MayContainNoCase(std::string_view haystack, std::string_view lowerNeedle) {
     if (k == lowerNeedle.size()) return true;
   }
   return false;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2"))) static std::size_t FindEitherByteByVector(std::string_view bytes, std::size_t from,
+                                                                         char a, char b) {
+  const __m256i va = _mm256_set1_epi8(a), vb = _mm256_set1_epi8(b);
+  std::size_t i = from;
+  for (; i + 32 <= bytes.size(); i += 32) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes.data() + i));
+    const auto marks = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(block, va), _mm256_cmpeq_epi8(block, vb))));
+    if (marks != 0) return i + static_cast<std::size_t>(std::countr_zero(marks));
+  }
+  for (; i < bytes.size(); ++i)
+    if (bytes[i] == a || bytes[i] == b) return i;
+  return npos;
+}
+#endif
+
+std::size_t FindEitherByte(std::string_view bytes, std::size_t from, char a, char b) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  static const bool vector = __builtin_cpu_supports("avx2");
+  if (vector) return FindEitherByteByVector(bytes, from, a, b);
+#endif
+  for (std::size_t i = from; i < bytes.size(); ++i)
+    if (bytes[i] == a || bytes[i] == b) return i;
+  return npos;
 }
 
 bool StartsWith(std::string_view haystack, std::string_view prefix) {

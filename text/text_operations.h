@@ -22,6 +22,9 @@ bool StartsWithNoCase(std::string_view haystack, std::string_view prefix);
 // boundaries aside: a quick test before a character-aware or pattern search, which can only find the
 // needle where this does.
 bool MayContainNoCase(std::string_view haystack, std::string_view lowerNeedle);
+// Position of the first byte at or after `from` equal to `a` or `b`, or npos (32 bytes at a time with
+// AVX2 where the processor has it).
+std::size_t FindEitherByte(std::string_view bytes, std::size_t from, char a, char b);
 bool StartsWith(std::string_view haystack, std::string_view prefix);
 
 // ASCII letters only, double-byte characters untouched; the byte length never changes.
