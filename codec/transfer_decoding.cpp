@@ -53,42 +53,42 @@ void decode_groups_by_table(const unsigned char*& s, const unsigned char* end, u
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-__attribute__((target("avx2"))) void decode_groups_by_vector(const unsigned char*& s, const unsigned char* end,
-                                                              unsigned char*& o, std::uint32_t& zeros) {
-  // Each step stores 32 bytes for the 24 it decodes, so it stops while the groups still to come
-  // will overwrite the 8 extra ones.
-  const __m256i upperFirst = _mm256_set1_epi8('A' - 1), upperLast = _mm256_set1_epi8('Z' + 1);
-  const __m256i lowerFirst = _mm256_set1_epi8('a' - 1), lowerLast = _mm256_set1_epi8('z' + 1);
-  const __m256i digitFirst = _mm256_set1_epi8('0' - 1), digitLast = _mm256_set1_epi8('9' + 1);
-  const __m256i plus = _mm256_set1_epi8('+'), slash = _mm256_set1_epi8('/');
+// Decodes 32 characters to 24 bytes at `o` (exactly 24 are stored) and notes zero bytes among them.
+__attribute__((target("avx2"))) inline void decode_block(const unsigned char* s, unsigned char* o, __m256i& zeroSeen) {
+  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+  // Bytes from 0x80 are negative here and fall outside every range.
+  const __m256i upper =
+      _mm256_and_si256(_mm256_cmpgt_epi8(c, _mm256_set1_epi8('A' - 1)), _mm256_cmpgt_epi8(_mm256_set1_epi8('Z' + 1), c));
+  const __m256i lower =
+      _mm256_and_si256(_mm256_cmpgt_epi8(c, _mm256_set1_epi8('a' - 1)), _mm256_cmpgt_epi8(_mm256_set1_epi8('z' + 1), c));
+  const __m256i digit =
+      _mm256_and_si256(_mm256_cmpgt_epi8(c, _mm256_set1_epi8('0' - 1)), _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), c));
+  const __m256i isPlus = _mm256_cmpeq_epi8(c, _mm256_set1_epi8('+'));
+  const __m256i isSlash = _mm256_cmpeq_epi8(c, _mm256_set1_epi8('/'));
+  __m256i shift = _mm256_and_si256(upper, _mm256_set1_epi8(-65));
+  shift = _mm256_or_si256(shift, _mm256_and_si256(lower, _mm256_set1_epi8(-71)));
+  shift = _mm256_or_si256(shift, _mm256_and_si256(digit, _mm256_set1_epi8(4)));
+  shift = _mm256_or_si256(shift, _mm256_and_si256(isPlus, _mm256_set1_epi8(19)));
+  shift = _mm256_or_si256(shift, _mm256_and_si256(isSlash, _mm256_set1_epi8(16)));
+  const __m256i known =
+      _mm256_or_si256(_mm256_or_si256(upper, lower), _mm256_or_si256(digit, _mm256_or_si256(isPlus, isSlash)));
+  const __m256i values = _mm256_and_si256(_mm256_add_epi8(c, shift), known);
+  // Four 6-bit values to 24 bits per 32-bit lane, then three bytes of each lane side by side.
+  const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+  const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
   const __m256i pack = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10,
                                         9, 8, 14, 13, 12, -1, -1, -1, -1);
-  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+  const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(groups, pack), _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(bytes));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), _mm256_extracti128_si256(bytes, 1));
+  zeroSeen = _mm256_or_si256(zeroSeen, _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()),
+                                                        _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0)));
+}
+
+__attribute__((target("avx2"))) void decode_groups_by_vector(const unsigned char*& s, const unsigned char* end,
+                                                              unsigned char*& o, std::uint32_t& zeros) {
   __m256i zeroSeen = _mm256_setzero_si256();
-  while (end - s >= 44) {
-    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-    // Bytes from 0x80 are negative here and fall outside every range.
-    const __m256i upper = _mm256_and_si256(_mm256_cmpgt_epi8(c, upperFirst), _mm256_cmpgt_epi8(upperLast, c));
-    const __m256i lower = _mm256_and_si256(_mm256_cmpgt_epi8(c, lowerFirst), _mm256_cmpgt_epi8(lowerLast, c));
-    const __m256i digit = _mm256_and_si256(_mm256_cmpgt_epi8(c, digitFirst), _mm256_cmpgt_epi8(digitLast, c));
-    const __m256i isPlus = _mm256_cmpeq_epi8(c, plus), isSlash = _mm256_cmpeq_epi8(c, slash);
-    __m256i shift = _mm256_and_si256(upper, _mm256_set1_epi8(-65));
-    shift = _mm256_or_si256(shift, _mm256_and_si256(lower, _mm256_set1_epi8(-71)));
-    shift = _mm256_or_si256(shift, _mm256_and_si256(digit, _mm256_set1_epi8(4)));
-    shift = _mm256_or_si256(shift, _mm256_and_si256(isPlus, _mm256_set1_epi8(19)));
-    shift = _mm256_or_si256(shift, _mm256_and_si256(isSlash, _mm256_set1_epi8(16)));
-    const __m256i known = _mm256_or_si256(_mm256_or_si256(upper, lower), _mm256_or_si256(digit, _mm256_or_si256(isPlus, isSlash)));
-    const __m256i values = _mm256_and_si256(_mm256_add_epi8(c, shift), known);
-    // Four 6-bit values to 24 bits per 32-bit lane, then three bytes of each lane side by side.
-    const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
-    const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(groups, pack), lanes);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), bytes);
-    zeroSeen = _mm256_or_si256(zeroSeen, _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()),
-                                                          _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0)));
-    s += 32;
-    o += 24;
-  }
+  for (; end - s >= 32; s += 32, o += 24) decode_block(s, o, zeroSeen);
   if (!_mm256_testz_si256(zeroSeen, zeroSeen)) zeros |= 0x80u;
   decode_groups_by_table(s, end, o, zeros);
 }
