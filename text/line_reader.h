@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 namespace text {
 
@@ -161,15 +160,6 @@ class LineReader {
  private:
   LineCursor cursor_;
 };
-
-// All lines as views into `s` (which must outlive them).
-inline std::vector<std::string_view> LineViews(std::string_view s) {
-  std::vector<std::string_view> lines;
-  LineReader reader(s);
-  std::string_view line;
-  while (reader.Next(line)) lines.push_back(line);
-  return lines;
-}
 
 // Whether every CR in `bytes` is followed by an LF and every LF follows a CR: then each line break
 // of the text is CR LF already. Eight bytes at a time.
