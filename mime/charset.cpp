@@ -5,6 +5,7 @@
 
 #include "codec/code_kind.h"
 #include "codec/codec.h"
+#include "mime/utf8_stream.h"
 #include "text/text_operations.h"
 #include "text/unicode_conversion.h"
 
@@ -17,8 +18,13 @@ constexpr std::string_view kJisKanjiIn = "\x1b$B";
 std::optional<std::string> ConvertUnicodeText(std::string_view source, CharsetCode code) {
   source = source.substr(0, source.find('\0'));
   if (code == CharsetCode::Utf7) return unicode::Utf7ToCp932(source);
-  if (code == CharsetCode::Utf8) return unicode::Utf8ToCp932(source);
-  return std::nullopt;
+  if (code != CharsetCode::Utf8) return std::nullopt;
+  // Malformed text is turned down before the conversion makes room for its result.
+  Utf8Validator validator;
+  validator.Feed(reinterpret_cast<const unsigned char*>(source.data()), source.size());
+  validator.Finish();
+  if (!validator.Valid()) return std::nullopt;
+  return unicode::Utf8ToCp932(source);
 }
 
 bool ConvertTextCharset(std::string& text, CharsetCode code) {

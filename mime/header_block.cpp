@@ -64,7 +64,9 @@ HeaderBlock ReadHeaderBlock(const text::SourceText& message, BoundaryList& bound
 
     if (!firstLine && (line.front() == ' ' || line.front() == '\t')) {
       // A continuation line, read with its TABs as spaces.
-      std::string& last = block.entries.back();
+      HeaderEntry& entry = block.entries.back();
+      if (entry.folded.empty()) entry.folded.assign(entry.line);
+      std::string& last = entry.folded;
       if (last.capacity() < last.size() + line.size() + 1) ReserveForFolds(last, line, cursor);
       if (addressHeader) {
         // An address or subject field keeps folded encoded words together: only the fold's first
@@ -79,7 +81,7 @@ HeaderBlock ReadHeaderBlock(const text::SourceText& message, BoundaryList& bound
         AppendWithTabsAsSpaces(last, text::TrimLeft(line));
       }
     } else {
-      block.entries.emplace_back(line);
+      block.entries.push_back(HeaderEntry{line, {}});
       addressHeader = IsAddressHeader(line);
     }
     firstLine = false;
@@ -87,12 +89,16 @@ HeaderBlock ReadHeaderBlock(const text::SourceText& message, BoundaryList& bound
   return block;
 }
 
-std::string DecodeHeaderEntries(std::vector<std::string>& entries) {
+std::string DecodeHeaderEntries(std::vector<HeaderEntry>& entries) {
   if (entries.empty()) return {};
   std::string header;
-  for (std::string& entry : entries) {
-    (void)DecodeHeaderWords(entry);
-    header.append(entry).append(kCrLf);
+  std::string decoded;
+  for (HeaderEntry& entry : entries) {
+    if (DecodeHeaderWordsOf(entry.Text(), decoded)) header.append(decoded);
+    else header.append(entry.Text());
+    header.append(kCrLf);
+    std::string().swap(entry.folded);  // a long field is not held twice
+    std::string().swap(decoded);
   }
   header.resize(text::TrimRight(header).size());
   (void)text::ReplaceAll(header, "\r\n\r\n", kCrLf);

@@ -14,8 +14,16 @@
 
 namespace mime {
 
+// One logical header line: a line of the source as it stands, or, once folded lines are appended
+// to it, its own text.
+struct HeaderEntry {
+  std::string_view line;
+  std::string folded;
+  std::string_view Text() const { return folded.empty() ? line : std::string_view(folded); }
+};
+
 struct HeaderBlock {
-  std::vector<std::string> entries;  // one per logical header line, continuations appended
+  std::vector<HeaderEntry> entries;  // one per logical header line, continuations appended
   TransferEncoding encoding = TransferEncoding::None;  // of the last Content-Transfer-Encoding line
   CharsetCode charset = CharsetCode::None;             // of the last line naming a known charset
   std::optional<std::size_t> bodyStart;  // position of the line after the first empty line
@@ -27,7 +35,7 @@ HeaderBlock ReadHeaderBlock(const text::SourceText& message, BoundaryList& bound
 
 // The decoded header text: each entry's header words decoded, joined with CR LF, no empty line
 // inside, ending in one CR LF. Empty when there are no entries.
-std::string DecodeHeaderEntries(std::vector<std::string>& entries);
+std::string DecodeHeaderEntries(std::vector<HeaderEntry>& entries);
 
 // The decoded header text of a message (the header of an embedded message, say), up to its first NUL.
 std::string DecodeHeaderOf(std::string_view message);

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "codec/code_kind.h"
+#include "codec/byte_sink.h"
 #include "codec/codec.h"
+#include "codec/sjis_conversion.h"
 #include "text/pattern.h"
 #include "text/text_operations.h"
 #include "mime/charset.h"
@@ -35,6 +37,15 @@ const std::vector<Label>& Labels() {
     return made;
   }();
   return labels;
+}
+
+// How often a label stands in the text's bytes, in any letter case (at least as often as a
+// character-aware search finds it).
+std::size_t CountNoCase(std::string_view text, std::string_view lowerLabel) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find('?'); at != std::string_view::npos; at = text.find('?', at + 1))
+    if (text::MayContainNoCase(text.substr(at, lowerLabel.size()), lowerLabel)) ++count;
+  return count;
 }
 
 // Some senders write ISO-2202-JP for ISO-2022-JP on quoted-printable words.
@@ -97,8 +108,17 @@ bool RemoveSpacesInBWords(std::string_view text, std::string& output) {
 }
 
 bool DecodeWordsOfCharset(std::string_view text, std::string& output, CharsetCode code) {
-  std::string copy(text.substr(0, text.find('\0')));
-  // Every label of the code's names becomes the one the codec knows (ISO-2022-JP's own stays).
+  text = text.substr(0, text.find('\0'));
+  // Every label of the code's names becomes the one the codec knows (ISO-2022-JP's own stays); the
+  // copy has room for what that adds, so the replacing needs no second buffer.
+  std::size_t labels = 0;
+  if (code != CharsetCode::Iso2022Jp) {
+    for (const Label& label : Labels())
+      if (label.code == code) labels += CountNoCase(text, label.text);
+  }
+  std::string copy;
+  copy.reserve(text.size() + labels * kCodecLabel.size() + 64);
+  copy.assign(text);
   if (code != CharsetCode::Iso2022Jp) {
     for (const Label& label : Labels())
       if (label.code == code) (void)text::ReplaceAllNoCase(copy, label.text, kCodecLabel);
@@ -113,32 +133,63 @@ bool DecodeWordsOfCharset(std::string_view text, std::string& output, CharsetCod
   // The words become raw UTF-7 or UTF-8 bytes, and the whole text goes through that conversion.
   auto raw = codec::decode_header_words(copy, codec::kUnknown);
   if (!raw) return false;
+  std::string().swap(copy);
   auto converted = ConvertUnicodeText(*raw, code);
   if (!converted) return false;
   output = std::move(*converted);
   return true;
 }
 
+namespace {
+
+// The codec pass in its two halves, so that a long text is not held three times over: the words
+// decoded and the text's bytes collected (the input can go then), and the collected bytes detected
+// and converted to Shift_JIS. Nullopt where the codec's whole pass fails.
+std::optional<std::string> CollectHeaderWords(std::string_view text) {
+  return codec::decode_header_words(text, codec::kUnknown);  // no conversion: the collected bytes
+}
+
+std::optional<std::string> ConvertCollected(std::string_view collected) {
+  std::string out;
+  out.reserve(collected.size() + collected.size() / 8 + 16);
+  if (codec::convert_japanese_text_to(codec::kUnknown, collected, codec::kShiftJis, out) == -1) return std::nullopt;
+  out.resize(codec::until_zero(out).size());
+  return out;
+}
+
+}  // namespace
+
 bool DecodeHeaderWords(std::string& text) {
+  std::string decoded;
+  if (!DecodeHeaderWordsOf(text, decoded)) return false;
+  text = std::move(decoded);
+  return true;
+}
+
+bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded) {
   if (text.empty()) return false;
   try {
-    // The text as the steps leave it, once one of them has changed it; the caller's text stays as it
-    // was until the end.
+    // The text as the steps leave it, once one of them has changed it; `text` itself is only read.
     std::string work;
     bool changed = false;
     std::string out;
-    if (text::Contains(text, "=?") && RemoveSpacesInBWords(text, out)) {
+    const bool spacesGo = text::Contains(text, "=?") && RemoveSpacesInBWords(text, out);
+    if (spacesGo) {
       work = std::move(out);
       changed = true;
     }
     // The codec pass runs on every header: it decodes the words it knows, joins adjacent words and
     // brings the whole text to Shift_JIS.
-    if (auto decoded = codec::decode_header_words(changed ? std::string_view(work) : std::string_view(text),
-                                                  codec::kShiftJis)) {
-      work = std::move(*decoded);
-      changed = true;
+    if (auto collected = CollectHeaderWords(changed ? std::string_view(work) : text)) {
+      std::string().swap(work);
+      if (auto converted = ConvertCollected(*collected)) {
+        work = std::move(*converted);
+        changed = true;
+      } else if (spacesGo) {
+        (void)RemoveSpacesInBWords(text, work);  // the pass failed: back to the text before it
+      }
     }
-    if (!changed) work = text;
+    if (!changed) work.assign(text);
     if (DecodeMisspeltJisWords(work)) changed = true;
     // Labels that the codec does not know, each with the charset its words are in.
     for (const Label& foreign : Labels()) {
@@ -156,7 +207,7 @@ bool DecodeHeaderWords(std::string& text) {
     }
     if (!changed) return false;
     text::NormaliseLineBreaksInPlace(work);
-    text = std::move(work);
+    decoded = std::move(work);
     return true;
   } catch (const std::exception&) {
     return false;

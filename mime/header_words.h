@@ -10,6 +10,8 @@ namespace mime {
 // Rewrites a header text with its encoded words decoded; true when any decoding step applied (the
 // line breaks are then CR LF). False, text unchanged, when empty or nothing applied.
 [[nodiscard]] bool DecodeHeaderWords(std::string& text);
+// The same, leaving the text as it is: true with the decoded text in `decoded`.
+[[nodiscard]] bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded);
 
 // Copies the text without the spaces inside the encoded text of B words, so a B word broken by
 // spaces decodes whole. False (output untouched) unless the text holds "=?", "?=" and "?b?".

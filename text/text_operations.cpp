@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -89,7 +90,14 @@ bool ReplaceFirstImpl(std::string& s, std::string_view key, std::string_view rep
 // scanning point costs no more than its own length. The text reads buf[0, left) + buf[right, end).
 class GapText {
  public:
-  explicit GapText(std::string text) : buf_(std::move(text)) {}
+  // The string's spare capacity is the first gap: a caller that reserved room for what the
+  // replacements add needs no second buffer.
+  explicit GapText(std::string text) : buf_(std::move(text)) {
+    const std::size_t size = buf_.size();
+    buf_.resize(buf_.capacity());
+    right_ = buf_.size() - size;
+    std::memmove(buf_.data() + right_, buf_.data(), size);
+  }
 
   std::size_t left() const { return left_; }
   // Everything after the gap, contiguous.
@@ -116,12 +124,13 @@ class GapText {
     left_ = pos;
     right_ -= n;
   }
-  std::string Text() const {
-    std::string out;
-    out.reserve(left_ + buf_.size() - right_);
-    out.append(buf_, 0, left_);
-    out.append(buf_, right_);
-    return out;
+  // The text, the gap closed in its own buffer.
+  std::string Take() {
+    const std::size_t tail = buf_.size() - right_;
+    std::memmove(buf_.data() + left_, buf_.data() + right_, tail);
+    buf_.resize(left_ + tail);
+    left_ = right_ = 0;
+    return std::move(buf_);
   }
 
  private:
@@ -184,7 +193,7 @@ std::size_t ReplaceRepeatedly(std::string& s, std::string_view key, std::string_
     starts.resize(resume);
     text.Rewind(resume);
   }
-  s = text.Text();
+  s = text.Take();
   return count;
 }
 
