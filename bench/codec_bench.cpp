@@ -46,15 +46,15 @@ BENCHMARK(BM_DecodeQuotedPrintableLine);
 void BM_DecodeTransferLines(benchmark::State& state) {
   const auto encoding = static_cast<mime::TransferEncoding>(state.range(0));
   const std::string raw = bench::SjisText(1 << 20);
-  const std::string body = encoding == mime::kEncodingBase64 ? bench::Base64Lines(raw) : bench::QuotedPrintableLines(raw);
+  const std::string body = encoding == mime::TransferEncoding::Base64 ? bench::Base64Lines(raw) : bench::QuotedPrintableLines(raw);
   for (auto _ : state) {
     std::string out = mime::DecodeTransferLines(body, encoding);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
-  state.SetLabel(encoding == mime::kEncodingBase64 ? "base64" : "quoted-printable");
+  state.SetLabel(encoding == mime::TransferEncoding::Base64 ? "base64" : "quoted-printable");
 }
-BENCHMARK(BM_DecodeTransferLines)->Arg(mime::kEncodingBase64)->Arg(mime::kEncodingQuotedPrintable)
+BENCHMARK(BM_DecodeTransferLines)->Arg(static_cast<int>(mime::TransferEncoding::Base64))->Arg(static_cast<int>(mime::TransferEncoding::QuotedPrintable))
     ->Unit(benchmark::kMillisecond);
 
 std::string TextOfKind(int kind, std::size_t bytes) {

@@ -1,11 +1,14 @@
-// Reading the whole input and writing the output atomically.
+// Reading the input where it lies and writing the output as it is made.
 #include "cli/file_io.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <random>
@@ -15,46 +18,101 @@ namespace cli {
 namespace fs = std::filesystem;
 
 namespace {
+
 std::string Reason() { return std::strerror(errno); }
+
+// Reads everything from a descriptor; false (errno set) on a read error.
+bool ReadFd(int fd, std::string& data) {
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      data.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      return true;
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+}
+
 }  // namespace
 
-std::optional<std::string> ReadAll(const std::string& path, std::string& error) {
+InputBytes::InputBytes(InputBytes&& other) noexcept
+    : mapped_(other.mapped_), mappedSize_(other.mappedSize_), read_(std::move(other.read_)) {
+  other.mapped_ = nullptr;
+  other.mappedSize_ = 0;
+}
+
+InputBytes::~InputBytes() {
+  if (mapped_ != nullptr) ::munmap(const_cast<char*>(mapped_), mappedSize_);
+}
+
+std::optional<InputBytes> InputBytes::Open(const std::string& path, std::string& error) {
+  InputBytes input;
   if (path == "-") {
     std::string data{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
     if (std::cin.bad()) {
       error = "cannot read standard input";
       return std::nullopt;
     }
-    return data;
+    input.read_ = std::move(data);
+    return input;
   }
   std::error_code ec;
   if (fs::is_directory(path, ec)) {
     error = "cannot read '" + path + "': it is a folder";
     return std::nullopt;
   }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     error = "cannot open '" + path + "': " + Reason();
     return std::nullopt;
   }
-  std::string data;
-  // Sized from the file at once, so a large mail is not copied as the string grows.
-  if (const auto size = fs::file_size(path, ec); !ec) data.reserve(static_cast<std::size_t>(size));
-  char buffer[1 << 16];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) data.append(buffer, n);
-  const bool failed = std::ferror(file) != 0;
-  const std::string reason = failed ? Reason() : std::string();
-  std::fclose(file);
-  if (failed) {
-    error = "cannot read '" + path + "': " + reason;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    // A regular file is read where it lies: its pages are the input, shared with the page cache.
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (map != MAP_FAILED) {
+      ::madvise(map, size, MADV_SEQUENTIAL);
+      ::close(fd);
+      input.mapped_ = static_cast<const char*>(map);
+      input.mappedSize_ = size;
+      return input;
+    }
+  }
+  // Anything else (an empty or special file, or a map refused) is read into memory.
+  if (!ReadFd(fd, input.read_)) {
+    error = "cannot read '" + path + "': " + Reason();
+    ::close(fd);
     return std::nullopt;
   }
-  return data;
+  ::close(fd);
+  return input;
 }
 
-bool WriteAtomically(const std::string& path, std::string_view bytes, std::string& error) {
-  const fs::path target(path);
+OutputSink::OutputSink(std::string path) : path_(std::move(path)) {
+  if (path_.empty()) fd_ = STDOUT_FILENO;
+}
+
+OutputSink::~OutputSink() {
+  if (!tempPath_.empty()) {
+    if (fd_ >= 0) ::close(fd_);
+    std::error_code ec;
+    fs::remove(tempPath_, ec);
+  }
+}
+
+void OutputSink::Fail(const std::string& reason) {
+  if (failed_) return;
+  failed_ = true;
+  error_ = path_.empty() ? "cannot write to standard output: " + reason : "cannot write '" + path_ + "': " + reason;
+}
+
+bool OutputSink::Open() {
+  // The temporary file is made on the first write, so a decode that writes nothing leaves none.
+  const fs::path target(path_);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::random_device random;
   std::string tempName = ".";
@@ -62,38 +120,44 @@ bool WriteAtomically(const std::string& path, std::string_view bytes, std::strin
   tempName += ".tmp";
   tempName += std::to_string(random());
   const fs::path temp = folder / tempName;
-  std::FILE* file = std::fopen(temp.c_str(), "wb");
-  if (!file) {
-    error = "cannot write '" + path + "': " + Reason();
+  fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
+    Fail(Reason());
     return false;
   }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  std::string reason = ok ? std::string() : Reason();
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    reason = Reason();
-  }
-  std::error_code ec;
-  if (ok) {
-    fs::rename(temp, target, ec);
-    if (ec) {
-      ok = false;
-      reason = ec.message();
-    }
-  }
-  if (!ok) {
-    fs::remove(temp, ec);
-    error = "cannot write '" + path + "': " + reason;
-  }
-  return ok;
+  tempPath_ = temp.string();
+  return true;
 }
 
-bool WriteStdout(std::string_view bytes, std::string& error) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
-    error = "cannot write to standard output: " + Reason();
-    return false;
+void OutputSink::Write(std::string_view bytes) {
+  if (failed_ || bytes.empty()) return;
+  if (fd_ < 0 && !Open()) return;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(Reason());
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  return true;
+}
+
+bool OutputSink::Finish(std::string& error) {
+  if (!failed_ && !tempPath_.empty()) {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+      Fail(Reason());
+    } else {
+      std::error_code ec;
+      fs::rename(tempPath_, path_, ec);
+      if (ec) Fail(ec.message());
+      else tempPath_.clear();
+    }
+  }
+  if (failed_) error = error_;
+  return !failed_;
 }
 
 }  // namespace cli

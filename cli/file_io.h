@@ -1,19 +1,64 @@
-// Reading the whole input and writing the output atomically, with messages that name the file.
+// Reading the input where it lies (a memory map where the platform allows) and writing the output as
+// it is made, atomically for a named file, with messages that name the file.
 #pragma once
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "decoder/decoder.h"
+
 namespace cli {
 
-// The whole content of `path` ("-" reads standard input); nullopt with `error` set on failure.
-std::optional<std::string> ReadAll(const std::string& path, std::string& error);
+// The bytes of an input: a file mapped into memory, or read into a string (standard input, and files
+// that cannot be mapped).
+class InputBytes {
+ public:
+  InputBytes() = default;
+  InputBytes(const InputBytes&) = delete;
+  InputBytes& operator=(const InputBytes&) = delete;
+  InputBytes(InputBytes&& other) noexcept;
+  InputBytes& operator=(InputBytes&&) = delete;
+  ~InputBytes();
 
-// Writes `bytes` to `path` through a temporary file in the same folder that replaces the target only
-// once everything is written, so a failure leaves no half file and keeps an existing one intact.
-bool WriteAtomically(const std::string& path, std::string_view bytes, std::string& error);
+  std::string_view View() const { return mapped_ != nullptr ? std::string_view(mapped_, mappedSize_) : std::string_view(read_); }
 
-// Writes `bytes` to standard output.
-bool WriteStdout(std::string_view bytes, std::string& error);
+  // The whole content of `path` ("-" reads standard input); nullopt with `error` set on failure.
+  static std::optional<InputBytes> Open(const std::string& path, std::string& error);
+
+ private:
+  const char* mapped_ = nullptr;
+  std::size_t mappedSize_ = 0;
+  std::string read_;
+};
+
+// Writes what it is given to standard output or, through a temporary file in the same folder that
+// replaces the target only once everything is written, to a named file. The first failure is kept and
+// later writes are dropped.
+class OutputSink final : public decoder::ResultSink {
+ public:
+  // path empty: standard output.
+  explicit OutputSink(std::string path);
+  OutputSink(const OutputSink&) = delete;
+  OutputSink& operator=(const OutputSink&) = delete;
+  ~OutputSink() override;
+
+  void Write(std::string_view bytes) override;
+
+  // Completes the output (a named file replaces its target); false with `error` set on any failure.
+  // Nothing written to a named file leaves no file.
+  bool Finish(std::string& error);
+
+ private:
+  bool Open();
+  void Fail(const std::string& reason);
+
+  std::string path_;
+  std::string tempPath_;
+  int fd_ = -1;
+  bool failed_ = false;
+  std::string error_;
+};
 
 }  // namespace cli

@@ -1,6 +1,8 @@
 // plumeread-cli: decodes a mail source into readable text for scripts and terminals.
 #include <CLI/CLI.hpp>
 
+#include <malloc.h>
+
 #include <iostream>
 #include <string>
 
@@ -14,20 +16,13 @@ constexpr int kDecoded = 0;
 constexpr int kNotAMessage = 1;
 constexpr int kUsageOrIoError = 2;
 
-// CR LF line ends become LF for a terminal.
-std::string WithLfLineEnds(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A decode makes and drops working texts of similar sizes one after the other (a long header's
+  // steps, parts made whole); memory that is kept for the next one costs no fresh pages.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
   CLI::App app{"Decode the raw source of a mail message (MIME, base64, quoted-printable, ISO-2022-JP,\n"
                "EUC-JP, Shift_JIS, UTF-7, UTF-8) into readable Shift_JIS text.",
                "plumeread-cli"};
@@ -57,7 +52,7 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  auto bytes = cli::ReadAll(input, error);
+  const auto bytes = cli::InputBytes::Open(input, error);
   if (!bytes) {
     std::cerr << "plumeread-cli: " << error << '\n';
     return kUsageOrIoError;
@@ -66,20 +61,21 @@ int main(int argc, char** argv) {
   decoder::DecodeOptions options;
   options.hideFileCode = hideFileCode == "on";
   options.atCorrection = atCorrection == "on";
-  const auto result = pasted ? decoder::DecodeSource(*bytes, std::nullopt, options)
-                             : decoder::DecodeFileSource(std::move(*bytes), options);
-  const std::string name = input == "-" ? "standard input" : "'" + input + "'";
-  if (result.status != decoder::DecodeStatus::Decoded) {
+
+  // The result is written as it is decoded: Shift_JIS with CR LF as Copy Result gives it, or what a
+  // terminal shows.
+  cli::OutputSink output(outputPath);
+  decoder::TerminalTextSink terminal(output);
+  decoder::ResultSink& sink = utf8 ? static_cast<decoder::ResultSink&>(terminal) : output;
+  const decoder::DecodeStatus status = pasted ? decoder::DecodePastedSourceTo(bytes->View(), options, sink)
+                                              : decoder::DecodeFileSourceTo(bytes->View(), options, sink);
+  if (status != decoder::DecodeStatus::Decoded) {
+    const std::string name = input == "-" ? "standard input" : "'" + input + "'";
     std::cerr << "plumeread-cli: " << name << " does not look like a mail message\n";
     return kNotAMessage;
   }
-
-  std::string out = decoder::ClipboardText(result.text);
-  if (utf8) out = decoder::ShiftJisToUtf8(WithLfLineEnds(out));
-
-  const bool written =
-      outputPath.empty() ? cli::WriteStdout(out, error) : cli::WriteAtomically(outputPath, out, error);
-  if (!written) {
+  if (utf8) terminal.Finish();
+  if (!output.Finish(error)) {
     std::cerr << "plumeread-cli: " << error << '\n';
     return kUsageOrIoError;
   }

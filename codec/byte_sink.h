@@ -31,6 +31,19 @@ class ByteSink {
     }
   }
 
+  // Writes `n` bytes as put() would write them one after the other.
+  void append(const unsigned char* bytes, std::size_t n) {
+    if (text_ != nullptr) {
+      text_->append(reinterpret_cast<const char*>(bytes), n);
+      return;
+    }
+    const std::size_t room = written_ + 1 < capacity_ ? capacity_ - 1 - written_ : 0;
+    const std::size_t k = n < room ? n : room;
+    if (k > 0) std::memcpy(buffer_ + written_, bytes, k);
+    written_ += k;
+    if (k < n) overflow_ = true;
+  }
+
   // Bytes written so far by this sink.
   std::size_t size() const { return text_ != nullptr ? text_->size() - start_ : written_; }
 

@@ -47,6 +47,7 @@ std::optional<std::string> convert_to_sjis(int source_kind, std::string_view tex
 
 std::optional<std::string> decode_header_words(std::string_view text, int target_kind) {
   std::string out;
+  out.reserve(text.size());  // the decoded words are never longer than their text
   ByteSink sink(out);
   if (decode_mime_header_into(until_zero(text), target_kind, sink) == -1) return std::nullopt;
   return cut_at_zero(std::move(out));

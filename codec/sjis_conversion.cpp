@@ -355,3 +355,309 @@ int convert_japanese_text(int source_kind, const char* text, int target_kind, ch
   codec::ByteSink sink(out, capacity);
   return codec::convert_japanese_text_into(source_kind, text, target_kind, sink);
 }
+
+// ---- The same conversions in pieces ----
+//
+// Each converter above reads its text through Reader and may give one byte back; here the bytes are
+// pushed in instead, and a byte that the pulling converter would give back is fed once more in the
+// state it returns to. `wait_` says what the next byte completes.
+
+namespace {
+
+// What an ISO-2022-JP converter waits for.
+enum IsoWait : int {
+  kIsoChar = 0,
+  kIsoEscapeStart,
+  kIsoEscapeDollar,
+  kIsoEscapeParen,
+  kIsoEscapeAmpersand,
+  kIsoEscapeDollarParen,
+  kIsoEscapeAmpersandAt,
+  kIsoSecondByte,  // of a two-byte character; first_ holds the first
+  kIsoKanaMark,    // a voiced mark that may follow the kana in first_
+};
+
+// What an EUC-JP converter waits for.
+enum EucWait : int {
+  kEucChar = 0,
+  kEucKana,        // the kana after single shift 2
+  kEucKanaNext,    // the byte after that kana (first_): another 8E, for a voicing mark
+  kEucKanaMark,    // the mark after 8E
+  kEucSupplementaryFirst,
+  kEucSupplementarySecond,
+  kEucSecondByte,  // of a two-byte character; first_ holds the first
+};
+
+inline char* put_crlf(char* out) {
+  out[0] = '\r';
+  out[1] = '\n';
+  return out + 2;
+}
+
+inline char* put_pair(char* out, RowCell form) {
+  out[0] = static_cast<char>(sjis_lead(form.row));
+  out[1] = static_cast<char>(sjis_trail(form.row, form.cell));
+  return out + 2;
+}
+
+inline char* put_geta_pair(char* out) {
+  out[0] = static_cast<char>(0x81);
+  out[1] = static_cast<char>(0xAC);
+  return out + 2;
+}
+
+}  // namespace
+
+namespace codec {
+
+char* StreamingJapaneseConverter::feed_iso2022jp(int c, char* out) {
+  for (;;) {
+    switch (wait_) {
+      case kIsoChar:
+        if (c == kEsc) {
+          wait_ = kIsoEscapeStart;
+        } else if (c == kShiftOut) {
+          mode_ = kModeShiftedKana;
+        } else if (c == kShiftIn) {
+          mode_ = kModeAscii;
+        } else if (mode_ == kModeKanji || mode_ == kModeSupplementary) {
+          if (jis_number(c) != 0) {
+            first_ = c;
+            wait_ = kIsoSecondByte;
+          } else if (c == kNewline) {
+            out = put_crlf(out);
+          }
+        } else if (mode_ == kModeShiftedKana || mode_ == kModeKana) {
+          if (is_kana(c)) {
+            first_ = c;
+            wait_ = kIsoKanaMark;
+          } else if (c == kNewline) {
+            out = put_crlf(out);
+          }
+        } else if (c == kNewline) {
+          out = put_crlf(out);
+        } else {
+          *out++ = static_cast<char>(c);
+        }
+        return out;
+      case kIsoEscapeStart:
+        if (c == '$') wait_ = kIsoEscapeDollar;
+        else if (c == '(') wait_ = kIsoEscapeParen;
+        else if (c == '&') wait_ = kIsoEscapeAmpersand;
+        return out;
+      case kIsoEscapeParen:
+        if (c == 'B' || c == 'J') {
+          mode_ = kModeAscii;
+          wait_ = kIsoChar;
+        } else if (c == 'I') {
+          mode_ = kModeKana;
+          wait_ = kIsoChar;
+        }
+        return out;
+      case kIsoEscapeDollar:
+        if (c == '@' || c == 'B') {
+          mode_ = kModeKanji;
+          wait_ = kIsoChar;
+        } else if (c == '(') {
+          wait_ = kIsoEscapeDollarParen;
+        }
+        return out;
+      case kIsoEscapeDollarParen:
+        if (c == 'D') {
+          mode_ = kModeSupplementary;
+          wait_ = kIsoChar;
+        }
+        return out;
+      case kIsoEscapeAmpersand:
+        if (c == '@') wait_ = kIsoEscapeAmpersandAt;
+        return out;
+      case kIsoEscapeAmpersandAt:
+        if (c == kEsc) wait_ = kIsoEscapeStart;
+        return out;
+      case kIsoSecondByte:
+        wait_ = kIsoChar;
+        if (jis_number(c) == 0) continue;  // the first byte is dropped; this one is read on its own
+        if (mode_ == kModeKanji) return put_pair(out, RowCell{jis_number(first_), jis_number(c)});
+        return put_geta_pair(out);
+      case kIsoKanaMark: {
+        wait_ = kIsoChar;
+        RowCell form = full_width_kana(first_);
+        if (is_voiceable(first_) && (c == 0xDE || c == 0x5E)) {
+          form.cell += 1;
+        } else if (is_semi_voiceable(first_) && (c == 0xDF || c == 0x5F)) {
+          form.cell += 2;
+        } else {
+          out = put_pair(out, form);
+          continue;  // not a mark: read on its own
+        }
+        return put_pair(out, form);
+      }
+      default:
+        return out;
+    }
+  }
+}
+
+char* StreamingJapaneseConverter::feed_euc_jp(int c, char* out) {
+  for (;;) {
+    switch (wait_) {
+      case kEucChar:
+        if (c < 0x80) {
+          if (c == kNewline) return put_crlf(out);
+          *out++ = static_cast<char>(c);
+        } else if (c == 0x8E) {
+          wait_ = kEucKana;
+        } else if (c == 0x8F) {
+          wait_ = kEucSupplementaryFirst;
+        } else if (euc_number(c) != 0) {
+          first_ = c;
+          wait_ = kEucSecondByte;
+        } else {
+          *out++ = static_cast<char>(c);  // 80-8D, 90-A0 and FF pass unchanged
+        }
+        return out;
+      case kEucKana:
+        if (!is_kana(c)) {
+          wait_ = kEucChar;  // a lone 8E is dropped
+          continue;
+        }
+        first_ = c;
+        wait_ = kEucKanaNext;
+        return out;
+      case kEucKanaNext:
+        if (c != 0x8E) {
+          wait_ = kEucChar;
+          out = put_pair(out, full_width_kana(first_));
+          continue;
+        }
+        wait_ = kEucKanaMark;
+        return out;
+      case kEucKanaMark: {
+        RowCell form = full_width_kana(first_);
+        if (is_voiceable(first_) && c == 0xDE) {
+          form.cell += 1;
+        } else if (is_semi_voiceable(first_) && c == 0xDF) {
+          form.cell += 2;
+        } else {
+          // Not a mark: the second 8E opens the next character, which this byte continues.
+          out = put_pair(out, form);
+          wait_ = kEucKana;
+          continue;
+        }
+        wait_ = kEucChar;
+        return put_pair(out, form);
+      }
+      case kEucSupplementaryFirst:
+        wait_ = euc_number(c) == 0 ? kEucChar : kEucSupplementarySecond;
+        if (wait_ == kEucChar) continue;
+        return out;
+      case kEucSupplementarySecond:
+        wait_ = kEucChar;
+        if (euc_number(c) == 0) continue;
+        return put_geta_pair(out);
+      case kEucSecondByte:
+        wait_ = kEucChar;
+        if (euc_number(c) == 0) continue;  // the first byte is dropped; this one starts anew
+        return put_pair(out, RowCell{euc_number(first_), euc_number(c)});
+      default:
+        return out;
+    }
+  }
+}
+
+// The Shift_JIS pair of a JIS X 0208 character by its two bytes (21-7E each), read from tables
+// made of sjis_lead and sjis_trail: the lead by the first byte, the trail by the second and the row's
+// parity (the first byte's).
+struct JisPairTables {
+  unsigned char lead[128] = {};
+  unsigned char trail[2][128] = {};
+};
+
+constexpr JisPairTables make_jis_pair_tables() {
+  JisPairTables t;
+  for (int b = 0x21; b <= 0x7E; ++b) {
+    const int n = b - 0x20;
+    t.lead[b] = static_cast<unsigned char>(n <= 62 ? (n + 1) / 2 + 0x80 : (n + 1) / 2 + 0xC0);
+    t.trail[1][b] = static_cast<unsigned char>(n <= 63 ? n + 0x3F : n + 0x40);  // odd rows
+    t.trail[0][b] = static_cast<unsigned char>(n + 0x9E);                       // even rows
+  }
+  return t;
+}
+
+constexpr JisPairTables kJisPairs = make_jis_pair_tables();
+
+inline char* put_jis_pair(char* out, unsigned first, unsigned second) {
+  out[0] = static_cast<char>(kJisPairs.lead[first]);
+  out[1] = static_cast<char>(kJisPairs.trail[first & 1][second]);
+  return out + 2;
+}
+
+inline bool is_jis_byte(unsigned b) { return b - 0x21u < 94u; }
+inline bool is_euc_byte(unsigned b) { return b - 0xA1u < 94u; }
+
+char* StreamingJapaneseConverter::convert(const char* text, std::size_t n, char* out) {
+  const bool iso = source_ == Source::Iso2022Jp;
+  const auto* t = reinterpret_cast<const unsigned char*>(text);
+  for (std::size_t i = 0; i < n; ++i) {
+    // Runs that need no state: two-byte characters, and bytes that go out as they are. They hold no
+    // line break, so the CR state stays as it was: clear.
+    while (wait_ == 0 && !after_cr_ && i < n) {
+      if (iso && mode_ == kModeKanji) {
+        while (i + 1 < n && is_jis_byte(t[i]) && is_jis_byte(t[i + 1])) {
+          out = put_jis_pair(out, t[i], t[i + 1]);
+          i += 2;
+        }
+      } else if (iso ? mode_ == kModeAscii : true) {
+        for (; i < n; ++i) {
+          const unsigned b = t[i];
+          if (!iso && is_euc_byte(b) && i + 1 < n && is_euc_byte(t[i + 1])) {
+            out = put_jis_pair(out, b & 0x7F, t[i + 1] & 0x7Fu);  // EUC is JIS with the top bit set
+            ++i;
+            continue;
+          }
+          if (b < 0x20 || (!iso && b >= 0x8E)) break;  // line breaks, ESC, SO, SI; EUC's shifts and lead bytes
+          *out++ = static_cast<char>(b);
+        }
+      }
+      if (i + 1 >= n) break;
+      // A CR LF is one line break in every mode; the common escape sequences set their mode at once.
+      if (t[i] == '\r' && t[i + 1] == '\n') {
+        out = put_crlf(out);
+        i += 2;
+        continue;
+      }
+      if (!iso || t[i] != kEsc || i + 2 >= n) break;
+      const unsigned first = t[i + 1], second = t[i + 2];
+      if (first == '$' && (second == 'B' || second == '@')) {
+        mode_ = kModeKanji;
+      } else if (first == '(' && (second == 'B' || second == 'J')) {
+        mode_ = kModeAscii;
+      } else {
+        break;
+      }
+      i += 3;
+    }
+    if (i >= n) break;
+    const auto b = t[i];
+    // CR LF, a lone CR and a lone LF each become one LF, as Reader folds them.
+    if (b == '\n' && after_cr_) {
+      after_cr_ = false;
+      continue;
+    }
+    after_cr_ = b == '\r';
+    const int c = after_cr_ ? kNewline : b;
+    out = iso ? feed_iso2022jp(c, out) : feed_euc_jp(c, out);
+  }
+  return out;
+}
+
+
+char* StreamingJapaneseConverter::finish(char* out) {
+  // Only a kana waiting for its mark is written; every other open character is dropped.
+  if (source_ == Source::Iso2022Jp ? wait_ == kIsoKanaMark : (wait_ == kEucKanaNext || wait_ == kEucKanaMark))
+    out = put_pair(out, full_width_kana(first_));
+  wait_ = 0;
+  return out;
+}
+
+}  // namespace codec

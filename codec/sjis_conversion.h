@@ -22,3 +22,35 @@ int convert_japanese_text_to(int source_kind, std::string_view text, int target_
 // what convert_japanese_text returns. `text` is used whole; callers cut it at its first zero byte.
 int convert_japanese_text_into(int source_kind, std::string_view text, int target_kind, ByteSink& sink);
 }  // namespace codec
+
+namespace codec {
+
+// ISO-2022-JP and EUC-JP to Shift_JIS in pieces: for the whole text, the bytes convert_japanese_text
+// gives (source kind 2 or 3, target 4; a text longer than two bytes, without zero bytes), with every
+// line break written as CR LF.
+class StreamingJapaneseConverter {
+ public:
+  enum class Source { Iso2022Jp, EucJp };
+  explicit StreamingJapaneseConverter(Source source) : source_(source) {}
+
+  // Bytes `out` must have room for to take one piece of `n` bytes.
+  static constexpr std::size_t room_for(std::size_t n) { return 2 * n + 4; }
+
+  // Converts the next `n` bytes of the text into `out`; returns the end of what was written.
+  char* convert(const char* text, std::size_t n, char* out);
+
+  // The end of the text: writes what a character left open gives (room_for(0) bytes).
+  char* finish(char* out);
+
+ private:
+  char* feed_iso2022jp(int c, char* out);
+  char* feed_euc_jp(int c, char* out);
+
+  Source source_;
+  int mode_ = 7;        // an ISO-2022-JP mode, as set by escape sequences and SO / SI
+  int wait_ = 0;        // what the next byte completes (0: nothing, a new character starts)
+  int first_ = 0;       // the first byte of a character in the making
+  bool after_cr_ = false;
+};
+
+}  // namespace codec

@@ -1,25 +1,120 @@
 // Base64 and quoted-printable decoding: raw bytes back from their transfer encodings, still in the
-// sender's character code.
+// sender's character code. One decoder of each; the C buffer functions, the string forms and the sink
+// forms only differ in where the bytes go.
 #include "codec/transfer_decoding.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace {
 
-// Base64 character values; "=", every character outside the alphabet and a missing character of a
-// short last group all count as 0.
-constexpr std::array<unsigned char, 256> make_base64_values() {
-  std::array<unsigned char, 256> values{};
+// Base64 character values placed where they land in a group's 24 bits, one table per position in
+// the group, so that a group decodes with four look-ups. "=", every character outside the alphabet
+// and a missing character of a short last group all count as 0.
+using GroupTable = std::array<std::uint32_t, 256>;
+
+constexpr GroupTable make_group_table(int shift) {
+  GroupTable values{};
   constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  for (unsigned char i = 0; i < 64; ++i) values[static_cast<unsigned char>(kAlphabet[i])] = i;
+  for (std::uint32_t i = 0; i < 64; ++i) values[static_cast<unsigned char>(kAlphabet[i])] = i << shift;
   return values;
 }
 
-constexpr std::array<unsigned char, 256> kBase64Values = make_base64_values();
+constexpr GroupTable kFirst = make_group_table(18);
+constexpr GroupTable kSecond = make_group_table(12);
+constexpr GroupTable kThird = make_group_table(6);
+constexpr GroupTable kFourth = make_group_table(0);
 
-unsigned base64_value(std::string_view text, std::size_t pos) {
-  return pos < text.size() ? kBase64Values[static_cast<unsigned char>(text[pos])] : 0;
+inline void put_group(std::uint32_t bits, unsigned char* o) {
+  o[0] = static_cast<unsigned char>(bits >> 16);
+  o[1] = static_cast<unsigned char>(bits >> 8);
+  o[2] = static_cast<unsigned char>(bits);
+}
+
+// Decodes whole groups from `s` to `o` while at least `keep` characters stay for the caller, both
+// moved on; ORs into `zeros` a nonzero value when a decoded byte is zero. The vector form (AVX2, where
+// the processor has it) takes 32 characters at a time with the same rules: each character's value is
+// found by its range, and a character in none of the ranges is worth 0, as in the tables.
+using GroupRun = void (*)(const unsigned char*& s, const unsigned char* end, unsigned char*& o, std::uint32_t& zeros);
+
+void decode_groups_by_table(const unsigned char*& s, const unsigned char* end, unsigned char*& o, std::uint32_t& zeros) {
+  for (; end - s >= 4; s += 4, o += 3) {
+    const std::uint32_t bits = kFirst[s[0]] | kSecond[s[1]] | kThird[s[2]] | kFourth[s[3]];
+    const std::uint32_t marked = bits | 0xFF000000u;  // only the three bytes count
+    zeros |= (marked - 0x01010101u) & ~marked & 0x80808080u;
+    put_group(bits, o);
+  }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Decodes 32 characters to 24 bytes at `o` (exactly 24 are stored) and notes zero bytes among them.
+__attribute__((target("avx2"))) inline void decode_block(const unsigned char* s, unsigned char* o, __m256i& zeroSeen) {
+  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+  // Bytes from 0x80 are negative here and fall outside every range.
+  const __m256i upper =
+      _mm256_and_si256(_mm256_cmpgt_epi8(c, _mm256_set1_epi8('A' - 1)), _mm256_cmpgt_epi8(_mm256_set1_epi8('Z' + 1), c));
+  const __m256i lower =
+      _mm256_and_si256(_mm256_cmpgt_epi8(c, _mm256_set1_epi8('a' - 1)), _mm256_cmpgt_epi8(_mm256_set1_epi8('z' + 1), c));
+  const __m256i digit =
+      _mm256_and_si256(_mm256_cmpgt_epi8(c, _mm256_set1_epi8('0' - 1)), _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), c));
+  const __m256i isPlus = _mm256_cmpeq_epi8(c, _mm256_set1_epi8('+'));
+  const __m256i isSlash = _mm256_cmpeq_epi8(c, _mm256_set1_epi8('/'));
+  __m256i shift = _mm256_and_si256(upper, _mm256_set1_epi8(-65));
+  shift = _mm256_or_si256(shift, _mm256_and_si256(lower, _mm256_set1_epi8(-71)));
+  shift = _mm256_or_si256(shift, _mm256_and_si256(digit, _mm256_set1_epi8(4)));
+  shift = _mm256_or_si256(shift, _mm256_and_si256(isPlus, _mm256_set1_epi8(19)));
+  shift = _mm256_or_si256(shift, _mm256_and_si256(isSlash, _mm256_set1_epi8(16)));
+  const __m256i known =
+      _mm256_or_si256(_mm256_or_si256(upper, lower), _mm256_or_si256(digit, _mm256_or_si256(isPlus, isSlash)));
+  const __m256i values = _mm256_and_si256(_mm256_add_epi8(c, shift), known);
+  // Four 6-bit values to 24 bits per 32-bit lane, then three bytes of each lane side by side.
+  const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+  const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+  const __m256i pack = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10,
+                                        9, 8, 14, 13, 12, -1, -1, -1, -1);
+  const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(groups, pack), _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(bytes));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), _mm256_extracti128_si256(bytes, 1));
+  zeroSeen = _mm256_or_si256(zeroSeen, _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()),
+                                                        _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0)));
+}
+
+__attribute__((target("avx2"))) void decode_groups_by_vector(const unsigned char*& s, const unsigned char* end,
+                                                              unsigned char*& o, std::uint32_t& zeros) {
+  __m256i zeroSeen = _mm256_setzero_si256();
+  for (; end - s >= 32; s += 32, o += 24) decode_block(s, o, zeroSeen);
+  if (!_mm256_testz_si256(zeroSeen, zeroSeen)) zeros |= 0x80u;
+  decode_groups_by_table(s, end, o, zeros);
+}
+
+GroupRun choose_group_run() { return __builtin_cpu_supports("avx2") ? decode_groups_by_vector : decode_groups_by_table; }
+#else
+GroupRun choose_group_run() { return decode_groups_by_table; }
+#endif
+
+// Decodes every group of `text` to `out`; returns the bytes written and sets `zeros` when one is zero.
+std::size_t decode_all_groups(std::string_view text, unsigned char* out, std::uint32_t& zeros) {
+  static const GroupRun run = choose_group_run();
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = s + text.size();
+  unsigned char* o = out;
+  run(s, end, o, zeros);
+  const std::size_t rest = static_cast<std::size_t>(end - s);
+  if (rest > 0) {
+    std::uint32_t bits = kFirst[s[0]];
+    if (rest > 1) bits |= kSecond[s[1]];
+    if (rest > 2) bits |= kThird[s[2]];
+    put_group(bits, o);
+    o += 3;
+    zeros |= 1;  // the missing characters count as zeros: let the caller look
+  }
+  return static_cast<std::size_t>(o - out);
 }
 
 // Letters from A (either case) count from 10; everything else counts from "0". No check that the
@@ -35,87 +130,108 @@ std::size_t minimum_decode_capacity(std::size_t length) {
   return length / 4 * 3 + length % 4 * 3 / 4 + 1;
 }
 
+std::size_t decode_base64_groups(std::string_view text, unsigned char* out) {
+  std::uint32_t zeros = 0;
+  return decode_all_groups(text, out, zeros);
+}
+
+std::size_t decode_base64_groups_to_zero(std::string_view text, unsigned char* out) {
+  std::uint32_t zeros = 0;
+  const std::size_t written = decode_all_groups(text, out, zeros);
+  if (zeros == 0) return written;
+  const void* zero = std::memchr(out, 0, written);
+  return zero != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - out) : written;
+}
+
+std::size_t base64_counted_length(const unsigned char* bytes, std::size_t n) {
+  if (n == 0 || bytes[n - 1] != 0) return n;
+  return bytes[n - 2] != 0 ? n - 1 : n - 2;
+}
+
+// Decodes [s, e) into `o`, both moved on; stops at the end or at an "=" that has fewer than two bytes
+// after it there (s then points at that "=").
+void decode_quoted_printable_run(const char*& s, const char* e, unsigned char*& o) {
+  while (s < e) {
+    if (*s != '=') {
+      // Everything up to the next "=" is copied as it is: a few bytes one by one (escapes often
+      // follow each other), a longer run at once.
+      const char* run_end = s;
+      for (int k = 0; k < 16 && run_end < e && *run_end != '='; ++k) ++run_end;
+      if (run_end < e && *run_end != '=') {
+        const void* eq = std::memchr(run_end, '=', static_cast<std::size_t>(e - run_end));
+        run_end = eq ? static_cast<const char*>(eq) : e;
+      }
+      std::memcpy(o, s, static_cast<std::size_t>(run_end - s));
+      o += run_end - s;
+      s = run_end;
+      if (s == e) return;
+    }
+    if (e - s < 3) return;
+    const auto high = static_cast<unsigned char>(s[1]);
+    const auto low = static_cast<unsigned char>(s[2]);
+    s += 3;
+    if (high == '\r' || high == '\n') continue;  // soft line break: "=" and the next two bytes go
+    *o++ = static_cast<unsigned char>((hex_value(high) * 16 + hex_value(low)) & 0xFF);
+  }
+}
+
+std::size_t decode_quoted_printable_bytes(std::string_view text, unsigned char* out) {
+  const char* s = text.data();
+  unsigned char* o = out;
+  decode_quoted_printable_run(s, s + text.size(), o);
+  return static_cast<std::size_t>(o - out);  // an escape cut short by the end of the text is dropped
+}
+
 std::size_t decode_base64_into(std::string_view text, ByteSink& sink) {
   const std::size_t start = sink.size();
+  // Decoded a slice at a time, so that a caller's buffer never needs room for a whole decode.
+  constexpr std::size_t kSlice = 1024;  // characters, a multiple of 4
+  unsigned char bytes[base64_group_bytes(kSlice)];
+  unsigned char tail[2] = {1, 1};  // the last two decoded bytes; none yet
   std::size_t produced = 0;
-  unsigned char last = 0;
-  unsigned char before_last = 0;
-  for (std::size_t pos = 0; pos < text.size(); pos += 4) {
-    const unsigned c0 = base64_value(text, pos);
-    const unsigned c1 = base64_value(text, pos + 1);
-    const unsigned c2 = base64_value(text, pos + 2);
-    const unsigned c3 = base64_value(text, pos + 3);
-    const unsigned char bytes[3] = {
-        static_cast<unsigned char>((c0 << 2) | (c1 >> 4)),
-        static_cast<unsigned char>(((c1 & 0x0F) << 4) | (c2 >> 2)),
-        static_cast<unsigned char>(((c2 & 0x03) << 6) | c3),
-    };
-    for (const unsigned char b : bytes) sink.put(b);
-    produced += 3;
-    before_last = bytes[1];
-    last = bytes[2];
+  for (std::size_t pos = 0; pos < text.size(); pos += kSlice) {
+    const std::size_t n = decode_base64_groups(text.substr(pos, kSlice), bytes);
+    sink.append(bytes, n);
+    produced += n;
+    tail[0] = bytes[n - 2];
+    tail[1] = bytes[n - 1];
   }
-  // Padding is not counted: up to two zero bytes at the end of the data are taken back instead.
-  if (produced > 0 && last == 0) produced -= before_last == 0 ? 2 : 1;
+  if (produced > 0) produced -= 2 - base64_counted_length(tail, 2);
   sink.truncate(start + produced);
   return sink.size() - start;
 }
 
 std::size_t decode_quoted_printable_into(std::string_view text, ByteSink& sink) {
   const std::size_t start = sink.size();
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const auto b = static_cast<unsigned char>(text[pos]);
-    if (b != '=') {
-      sink.put(b);
-      ++pos;
-      continue;
-    }
-    if (pos + 2 >= text.size()) break;  // an escape cut short by the end of the text is dropped
-    const auto high = static_cast<unsigned char>(text[pos + 1]);
-    const auto low = static_cast<unsigned char>(text[pos + 2]);
-    pos += 3;
-    if (high == '\r' || high == '\n') continue;  // soft line break: "=" and the next two bytes go
-    sink.put(static_cast<unsigned char>((hex_value(high) * 16 + hex_value(low)) & 0xFF));
+  constexpr std::size_t kSlice = 1024;
+  unsigned char bytes[kSlice];
+  const char* s = text.data();
+  const char* const e = s + text.size();
+  while (s < e) {
+    // A slice that ends inside an escape stops before it; the next slice starts there.
+    const char* slice_end = e - s > static_cast<std::ptrdiff_t>(kSlice) ? s + kSlice : e;
+    unsigned char* o = bytes;
+    decode_quoted_printable_run(s, slice_end, o);
+    sink.append(bytes, static_cast<std::size_t>(o - bytes));
+    if (s < slice_end && slice_end == e) break;  // an escape cut short by the end of the text is dropped
   }
   return sink.size() - start;
 }
 
 void decode_base64_to(std::string_view text, std::string& out) {
-  // The same decoding as decode_base64_into, written straight into the string: this runs once per
-  // line of every base64 body, so it avoids the sink's per-byte checks.
-  const std::size_t groups = (text.size() + 3) / 4;
-  if (groups == 0) return;
   const std::size_t start = out.size();
-  out.resize(start + groups * 3);
-  auto* o = reinterpret_cast<unsigned char*>(out.data() + start);
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t whole = text.size() / 4;
-  for (std::size_t g = 0; g < whole; ++g, s += 4, o += 3) {
-    const unsigned c0 = kBase64Values[s[0]], c1 = kBase64Values[s[1]], c2 = kBase64Values[s[2]],
-                   c3 = kBase64Values[s[3]];
-    o[0] = static_cast<unsigned char>((c0 << 2) | (c1 >> 4));
-    o[1] = static_cast<unsigned char>(((c1 & 0x0F) << 4) | (c2 >> 2));
-    o[2] = static_cast<unsigned char>(((c2 & 0x03) << 6) | c3);
-  }
-  if (whole < groups) {
-    const std::size_t pos = whole * 4;
-    const unsigned c0 = base64_value(text, pos), c1 = base64_value(text, pos + 1),
-                   c2 = base64_value(text, pos + 2), c3 = base64_value(text, pos + 3);
-    o[0] = static_cast<unsigned char>((c0 << 2) | (c1 >> 4));
-    o[1] = static_cast<unsigned char>(((c1 & 0x0F) << 4) | (c2 >> 2));
-    o[2] = static_cast<unsigned char>(((c2 & 0x03) << 6) | c3);
-  }
-  // Padding is not counted: up to two zero bytes at the end of the data are taken back instead.
-  std::size_t produced = groups * 3;
-  const auto* data = reinterpret_cast<const unsigned char*>(out.data() + start);
-  if (data[produced - 1] == 0) produced -= data[produced - 2] == 0 ? 2 : 1;
-  out.resize(start + produced);
+  out.resize(start + base64_group_bytes(text.size()));
+  auto* bytes = reinterpret_cast<unsigned char*>(out.data() + start);
+  const std::size_t n = decode_base64_groups(text, bytes);
+  out.resize(start + base64_counted_length(bytes, n));
 }
 
 void decode_quoted_printable_to(std::string_view text, std::string& out) {
-  ByteSink sink(out);
-  decode_quoted_printable_into(until_zero(text), sink);
+  text = until_zero(text);
+  const std::size_t start = out.size();
+  out.resize(start + text.size());
+  const std::size_t n = decode_quoted_printable_bytes(text, reinterpret_cast<unsigned char*>(out.data() + start));
+  out.resize(start + n);
 }
 
 }  // namespace codec

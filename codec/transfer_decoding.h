@@ -14,6 +14,25 @@ int decode_base64_n(const char* text, std::size_t length, char* out, std::size_t
 int decode_quoted_printable(const char* text, char* out, std::size_t capacity);
 
 namespace codec {
+// The one base64 decoder: every group of four characters of `text` (a short last group is completed
+// with characters worth 0) gives three bytes at `out`, which has room for base64_group_bytes(size).
+// Characters outside the alphabet and "=" are worth 0. Returns the number of bytes written.
+std::size_t decode_base64_groups(std::string_view text, unsigned char* out);
+constexpr std::size_t base64_group_bytes(std::size_t length) { return (length + 3) / 4 * 3; }
+// How many of `n` decoded bytes (n a multiple of 3) a decode counts: padding is not counted, so up to
+// two zero bytes at the end are taken back.
+std::size_t base64_counted_length(const unsigned char* bytes, std::size_t n);
+// The same decoding, reporting only the bytes before the first zero byte among those written (a line
+// of a body ends there).
+std::size_t decode_base64_groups_to_zero(std::string_view text, unsigned char* out);
+
+// The one quoted-printable decoder: writes the decoded bytes of `text` (used whole) to `out`, which has
+// room for text.size() bytes, and returns their number.
+std::size_t decode_quoted_printable_bytes(std::string_view text, unsigned char* out);
+// The same over [s, e), both pointers moved on: stops at `e` or at an "=" with fewer than two bytes
+// after it before `e` (which the bytes that follow may complete; s then points at that "=").
+void decode_quoted_printable_run(const char*& s, const char* e, unsigned char*& out);
+
 // The same decoders without a size limit, appending to `out`. `text` for quoted-printable is taken
 // up to its first zero byte. Results equal the C functions' given a large enough buffer.
 void decode_base64_to(std::string_view text, std::string& out);
@@ -23,8 +42,8 @@ void decode_quoted_printable_to(std::string_view text, std::string& out);
 // floor(0.75 * length) + 1.
 std::size_t minimum_decode_capacity(std::size_t length);
 
-// The decoders both forms share: they append to `sink` and use `text` whole (its end is where the
-// text ends). The returned count is the number of bytes they added.
+// The decoders for a sink (a caller's buffer or a string): they append to `sink` and use `text` whole.
+// The returned count is the number of bytes they added.
 std::size_t decode_base64_into(std::string_view text, ByteSink& sink);
 std::size_t decode_quoted_printable_into(std::string_view text, ByteSink& sink);
 }  // namespace codec

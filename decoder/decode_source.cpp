@@ -12,6 +12,8 @@ namespace decoder {
 
 namespace {
 
+using text::SourceText;
+
 // "理由 ：" in Shift_JIS: the first line of a block that some mail tools put before a returned
 // message, always at the fifth byte.
 constexpr std::string_view kReasonMark = "\x97\x9d\x97\x52\x20\x81\x46";
@@ -38,14 +40,35 @@ bool LooksLikeMessage(const std::vector<std::string_view>& lines) {
   return lines.size() >= 2 && LooksLikeHeaderLine(lines[1]);
 }
 
+// The first `count` lines of a text (fewer when it has fewer), which ends at its first NUL: only as
+// much of a large text is read as these lines take.
+std::vector<std::string_view> FirstLines(std::string_view text, std::size_t count) {
+  std::vector<std::string_view> lines;
+  text::LineCursor cursor(text::SourceText{text});
+  text::Line line;
+  while (lines.size() < count && cursor.Next(line)) {
+    const std::size_t nul = line.text.find('\0');
+    if (nul != std::string_view::npos) {
+      // The text ends inside this line: what comes before the NUL is its last line (an empty one
+      // after a break), unless the text is empty.
+      if (line.start + nul > 0) lines.push_back(line.text.substr(0, nul));
+      break;
+    }
+    lines.push_back(line.text);
+  }
+  return lines;
+}
+
 // Pasted text: header lines that a viewer broke without indentation become continuations again,
 // @ Correction applies, and the text is trimmed and closed with CR LF.
-std::string PreparePastedText(const std::vector<std::string_view>& lines, bool atCorrection) {
+std::string PreparePastedText(std::string_view paneText, bool atCorrection) {
   std::string source;
   bool inHeader = true;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
-    if (i > 0 && inHeader) {
+  bool firstLine = true;
+  text::LineReader reader(paneText);
+  std::string_view line;
+  while (reader.Next(line)) {
+    if (!firstLine && inHeader) {
       if (line.empty()) {
         inHeader = false;
       } else if (line.front() != ' ' && line.front() != '\t' && !pattern::RegMatch("/^[\\w\\-]+: ?$/kmi", line) &&
@@ -53,6 +76,7 @@ std::string PreparePastedText(const std::vector<std::string_view>& lines, bool a
         source.push_back(' ');
       }
     }
+    firstLine = false;
     source.append(line).append("\r\n");
   }
   if (atCorrection) (void)text::ReplaceAll(source, kFullWidthAt, "@");
@@ -61,37 +85,46 @@ std::string PreparePastedText(const std::vector<std::string_view>& lines, bool a
   return trimmed;
 }
 
-// The first `count` lines of a text (fewer when it has fewer).
-std::vector<std::string_view> FirstLines(std::string_view text, std::size_t count) {
-  std::vector<std::string_view> lines;
-  text::LineReader reader(text);
-  std::string_view line;
-  while (lines.size() < count && reader.Next(line)) lines.push_back(line);
-  return lines;
+// A file is taken as its lines (up to a NUL byte), each ended by CR LF, and nothing else is changed:
+// its bytes read as a closed text.
+SourceText FileSource(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\0'));
+  return SourceText{bytes, !bytes.empty()};
 }
 
-// A file is taken as its lines (up to a NUL byte), each ended by CR LF, and nothing else is changed.
-std::string FileSource(std::string bytes) {
-  if (const std::size_t nul = bytes.find('\0'); nul != std::string::npos) bytes.resize(nul);
-  text::NormaliseLineBreaksInPlace(bytes);
-  if (!bytes.empty()) bytes.append("\r\n");
-  return bytes;
+// A source whose first line carries "理由 ：" at its fifth byte starts, as a message, after its first
+// empty line (after the first CR LF CR LF of its text with every line break as CR LF).
+SourceText WithoutReasonBlock(const SourceText& source) {
+  // The first bytes as they read with CR LF breaks: breaks only grow, so sixteen bytes are enough.
+  constexpr std::size_t kLead = 16;
+  std::string lead = text::NormaliseLineBreaks(source.bytes.substr(0, kLead));
+  if (source.closed && source.bytes.size() <= kLead) lead.append("\r\n");
+  if (!StartsWithReasonBlock(lead)) return source;
+  text::LineCursor cursor(source);
+  text::Line line;
+  for (bool first = true; cursor.Next(line); first = false) {
+    if (!first && line.text.empty() && line.ending != text::LineBreak::None) return source.From(line.next);
+  }
+  return source;
 }
 
 // Decodes a prepared source: a leading block marked "理由 ：" ends at the first empty line and is
 // left out; the result is the decoded header, an empty line and the decoded body.
-std::string DecodePrepared(std::string source, const DecodeOptions& options) {
-  std::string_view message = source;
-  if (StartsWithReasonBlock(message)) {
-    if (const std::size_t end = text::Find(message, "\r\n\r\n"); end != std::string_view::npos)
-      message.remove_prefix(end + 4);
-  }
-  std::string header, body;
-  DecodeMessage(message, header, body, options);
-  std::string().swap(source);  // the source is no longer needed while the result is put together
-  std::string result = std::move(header);
-  result.reserve(result.size() + 2 + body.size());
-  result.append("\r\n").append(body);
+void DecodePrepared(const SourceText& source, const DecodeOptions& options, mime::TextStream& out) {
+  MessageDecoder decoder(WithoutReasonBlock(source), options);
+  out.Write(decoder.Header());
+  std::string().swap(decoder.Header());
+  out.Write("\r\n");
+  decoder.WriteBody(out);
+}
+
+// The result text of a decode, kept whole.
+std::string ResultText(const SourceText& source, const DecodeOptions& options) {
+  std::string result;
+  mime::StringSink sink(result);
+  mime::TextStream out(sink, false);
+  DecodePrepared(source, options, out);
+  out.Flush();
   return result;
 }
 
@@ -105,22 +138,48 @@ DecodeResult Run(Decode&& decode) {
   }
 }
 
+// Streams a decode to a sink in the copied form: every line break CR LF, one more at the end.
+DecodeStatus StreamCopiedForm(const SourceText& source, const DecodeOptions& options, ResultSink& sink) {
+  try {
+    mime::TextStream out(sink, true);
+    DecodePrepared(source, options, out);
+    out.WriteCrLf("\r\n");
+    out.Flush();
+    return DecodeStatus::Decoded;
+  } catch (const mime::DecodeStopped&) {
+    return DecodeStatus::Stopped;
+  }
+}
+
 }  // namespace
 
 DecodeResult DecodeSource(std::string_view paneText, std::optional<std::string_view> fileBytes,
                           const DecodeOptions& options) {
   if (fileBytes) {
     if (!LooksLikeMessage(FirstLines(paneText, 2))) return {};
-    return Run([&] { return DecodePrepared(FileSource(std::string(*fileBytes)), options); });
+    return Run([&] { return ResultText(FileSource(*fileBytes), options); });
   }
-  const std::vector<std::string_view> paneLines = text::LineViews(paneText);
-  if (!LooksLikeMessage(paneLines)) return {};
-  return Run([&] { return DecodePrepared(PreparePastedText(paneLines, options.atCorrection), options); });
+  if (!LooksLikeMessage(FirstLines(paneText, 2))) return {};
+  return Run([&] {
+    const std::string prepared = PreparePastedText(paneText, options.atCorrection);
+    return ResultText(SourceText{prepared}, options);
+  });
 }
 
 DecodeResult DecodeFileSource(std::string fileBytes, const DecodeOptions& options) {
   if (!LooksLikeMessage(FirstLines(fileBytes, 2))) return {};
-  return Run([&] { return DecodePrepared(FileSource(std::move(fileBytes)), options); });
+  return Run([&] { return ResultText(FileSource(fileBytes), options); });
+}
+
+DecodeStatus DecodeFileSourceTo(std::string_view fileBytes, const DecodeOptions& options, ResultSink& sink) {
+  if (!LooksLikeMessage(FirstLines(fileBytes, 2))) return DecodeStatus::NotAMessage;
+  return StreamCopiedForm(FileSource(fileBytes), options, sink);
+}
+
+DecodeStatus DecodePastedSourceTo(std::string_view paneText, const DecodeOptions& options, ResultSink& sink) {
+  if (!LooksLikeMessage(FirstLines(paneText, 2))) return DecodeStatus::NotAMessage;
+  const std::string prepared = PreparePastedText(paneText, options.atCorrection);
+  return StreamCopiedForm(SourceText{prepared}, options, sink);
 }
 
 std::string ClipboardText(std::string resultText) {

@@ -8,11 +8,15 @@
 #include <string_view>
 
 #include "mime/decode_options.h"
+#include "mime/text_stream.h"
 
 namespace decoder {
 
 using mime::DecodeOptions;
 using mime::ProgressAnswer;
+
+// Receives the bytes of a streamed decode in order, in pieces of any size (mime::StringSink keeps them).
+using ResultSink = mime::TextSink;
 
 // Sources longer than this show the busy cursor while they decode.
 constexpr std::size_t kBusyCursorThreshold = 51200;
@@ -38,9 +42,31 @@ DecodeResult DecodeSource(std::string_view paneText, std::optional<std::string_v
 // command-line tool): the bytes are taken over, so a large mail is not held twice.
 DecodeResult DecodeFileSource(std::string fileBytes, const DecodeOptions& options);
 
+// The same decodes written as they are made: `sink` receives what ClipboardText gives of the result
+// text, and nothing when the status is not Decoded (though a decode that the progress callback
+// stopped may have written a part of it). The source is read where it lies, never copied whole.
+DecodeStatus DecodeFileSourceTo(std::string_view fileBytes, const DecodeOptions& options, ResultSink& sink);
+DecodeStatus DecodePastedSourceTo(std::string_view paneText, const DecodeOptions& options, ResultSink& sink);
+
 // What Copy Result puts on the clipboard after a decode: the result text followed by the one CR LF
 // that loading it into the Result pane adds, every line break written as CR LF.
 std::string ClipboardText(std::string resultText);
+
+// Writes the copied form of a result (Shift_JIS, CR LF) on to another sink as a terminal shows it:
+// UTF-8 with LF line ends, piece by piece, as ShiftJisToUtf8 of the whole text with LF line ends.
+class TerminalTextSink final : public ResultSink {
+ public:
+  explicit TerminalTextSink(ResultSink& next) : next_(next) {}
+  void Write(std::string_view bytes) override;
+  // Converts what is still held back; call it once the decode has written everything.
+  void Finish();
+
+ private:
+  void Pass(std::size_t count);
+
+  ResultSink& next_;
+  std::string pending_;
+};
 
 // Whether the pattern engine can run; false with a message naming the library when it cannot.
 [[nodiscard]] bool CheckEngines(std::string* error = nullptr);

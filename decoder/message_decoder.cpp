@@ -1,16 +1,14 @@
-// The message decoder: the header block, then the body as one text or part by part.
+// The message decoder: the header block, then the body as one text or part by part, written as it is
+// read from the source.
 #include "decoder/message_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
-#include <vector>
+#include <string>
+#include <utility>
 
-#include "mime/boundary_list.h"
-#include "mime/charset.h"
-#include "mime/header_block.h"
 #include "mime/part.h"
-#include "mime/part_body.h"
-#include "text/line_reader.h"
 #include "text/pattern.h"
 #include "text/text_operations.h"
 
@@ -18,111 +16,197 @@ namespace decoder {
 
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
+using text::Line;
+using text::LineCursor;
+using text::SourceText;
 
 // Whether a part's headers, as read so far, settle it: a text part or an embedded message goes out
-// whole; a part that names a file is an attachment.
-enum PartState { kOutside = -1, kPartHeaders = 0, kAttachmentHeaders = 1, kAttachmentBody = 2 };
+// whole; a part that names a file is an attachment whose encoded content is left out with Hide File
+// Code. (With it off every line goes out, so the state is not kept.)
+enum class PartState { Outside, PartHeaders, AttachmentHeaders, AttachmentBody };
 
-int SettlePartHeaders(std::string_view recentLines) {
-  if (pattern::RegMatch("/^Content-Type: text\\//kmi", recentLines)) return kOutside;
-  if (pattern::RegMatch("/^Content-Type: message\\/rfc822/kmi", recentLines)) return kOutside;
-  if (mime::NamesAFile(recentLines)) return kAttachmentHeaders;
-  return kPartHeaders;
+PartState SettlePartHeaders(std::string_view recentLines) {
+  if (mime::IsTextHeader(recentLines) || mime::IsMessageHeader(recentLines)) return PartState::Outside;
+  if (mime::NamesAFile(recentLines)) return PartState::AttachmentHeaders;
+  return PartState::PartHeaders;
 }
 
-std::string DecodeMultipartBody(std::string_view source, const std::vector<std::string_view>& lines,
-                                std::size_t bodyStart, mime::BoundaryList& boundaries, const DecodeOptions& options) {
-  const bool hideFileCode = options.hideFileCode;
-  std::string result;
-  std::string chunk;
-  // The part-header tests look at the chunk collected since the last boundary line, but with Hide
-  // File Code off a chunk that grows past this size starts anew for them (its text still goes to the
-  // part whole).
-  constexpr std::size_t kChunkWindow = 32768;
-  std::size_t windowStart = 0;
-  std::size_t lastLineStart = 0, previousLineStart = 0;
-  int state = kOutside;
-
-  auto flushPart = [&](std::size_t lineIndex) {
-    if (chunk.empty()) return;
-    const std::size_t done = lineIndex < lines.size()
-                                 ? static_cast<std::size_t>(lines[lineIndex].data() - source.data())
-                                 : source.size();
-    mime::ReportProgress(options, done, source.size());
-    (void)mime::DecodePart(chunk, options);
-    result.append(chunk);
-    chunk.clear();
-  };
-
-  for (std::size_t i = bodyStart; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
-    boundaries.AddFrom(line);
-    if (boundaries.IsBoundaryLine(line)) {
-      flushPart(i);
-      windowStart = lastLineStart = previousLineStart = 0;
-      state = kPartHeaders;
+// The tests above for the few latest distinct texts: the header lines of parts repeat.
+class SettleMemo {
+ public:
+  PartState Of(std::string_view recentLines) {
+    for (std::size_t i = 0; i < used_; ++i)
+      if (entries_[i].first == recentLines) return entries_[i].second;
+    const PartState state = SettlePartHeaders(recentLines);
+    if (recentLines.size() <= kLongestKept) {
+      entries_[next_] = {std::string(recentLines), state};
+      next_ = (next_ + 1) % entries_.size();
+      if (used_ < entries_.size()) ++used_;
     }
-    if (!hideFileCode || state != kAttachmentBody) {
-      previousLineStart = lastLineStart;
-      lastLineStart = chunk.size();
-      chunk.append(line).append(kCrLf);
-      if (!hideFileCode && chunk.size() - windowStart > kChunkWindow) windowStart = chunk.size();
-    }
-    if (state == kPartHeaders && line.empty())
-      state = kOutside;
-    else if (state == kAttachmentHeaders && line.empty())
-      state = kAttachmentBody;
-    if (state == kPartHeaders) {
-      // A match that did not exist before this line must involve this line or, through "\n?", the
-      // one before it; earlier text was tested when it came in.
-      const std::size_t from = std::max(windowStart, std::min(previousLineStart, chunk.size()));
-      state = SettlePartHeaders(std::string_view(chunk).substr(from));
-    }
+    return state;
   }
-  flushPart(lines.size());
-  result.resize(text::TrimRight(result).size());
-  return result;
-}
 
-std::string DecodeSinglePartBody(std::string_view source, const std::vector<std::string_view>& lines,
-                                 std::size_t bodyStart, int encoding, int charset, const DecodeOptions& options) {
-  mime::ReportProgress(options, bodyStart < lines.size() ? static_cast<std::size_t>(lines[bodyStart].data() - source.data()) : source.size(), source.size());
-  std::string text;
-  if (encoding == mime::kEncodingBase64 || encoding == mime::kEncodingQuotedPrintable) {
-    if (bodyStart >= lines.size()) return {};
-    const std::size_t offset = static_cast<std::size_t>(lines[bodyStart].data() - source.data());
-    text = mime::DecodeTransferLines(source.substr(offset), static_cast<mime::TransferEncoding>(encoding));
-    if (text.empty()) return {};
-  } else {
-    // The text after the first empty line that follows a line of the source.
-    std::size_t k = 1;
-    while (k < lines.size() && !lines[k].empty()) ++k;
-    if (k >= lines.size()) return {};
-    for (std::size_t i = k + 1; i < lines.size(); ++i) text.append(lines[i]).append(kCrLf);
+ private:
+  static constexpr std::size_t kLongestKept = 1024;
+  std::array<std::pair<std::string, PartState>, 16> entries_;
+  std::size_t used_ = 0;
+  std::size_t next_ = 0;
+};
+
+// The text of lines, each followed by CR LF: a view of the source while their breaks are CR LF there,
+// else a copy.
+class LinesText {
+ public:
+  void Clear() {
+    view_ = {};
+    copy_.clear();
+    copied_ = false;
   }
-  text.resize(text::TrimRight(text).size());
-  (void)mime::ConvertTextCharset(text, charset);
-  return text;
-}
+  void Add(const Line& line) {
+    if (!copied_) {
+      if (line.EndsWithCrLfInMemory() && (view_.empty() || view_.data() + view_.size() == line.text.data())) {
+        view_ = std::string_view(view_.empty() ? line.text.data() : view_.data(), view_.size() + line.text.size() + 2);
+        return;
+      }
+      copy_.assign(view_);
+      copied_ = true;
+    }
+    copy_.append(line.text).append("\r\n");
+  }
+  std::string_view Text() const { return copied_ ? std::string_view(copy_) : view_; }
+
+ private:
+  std::string_view view_;
+  std::string copy_;
+  bool copied_ = false;
+};
 
 }  // namespace
+
+MessageDecoder::MessageDecoder(const SourceText& message, const DecodeOptions& options)
+    : message_(message), options_(options) {
+  mime::ReportProgress(options_, 0, message_.size());
+  block_ = mime::ReadHeaderBlock(message_, boundaries_);
+  firstLineEmpty_ = block_.entries.empty();
+  header_ = mime::DecodeHeaderEntries(block_.entries);
+  block_.entries.clear();
+}
+
+void MessageDecoder::WriteBody(mime::TextStream& out) {
+  if (!block_.bodyStart) return;
+  if (!boundaries_.empty())
+    WriteMultipartBody(out);
+  else
+    WriteSinglePartBody(out);
+}
+
+void MessageDecoder::WriteSinglePartBody(mime::TextStream& out) {
+  const std::size_t total = message_.size();
+  std::size_t from = *block_.bodyStart;
+  mime::ReportProgress(options_, from, total);
+  if (firstLineEmpty_) {
+    // The first line was empty: the body starts after the next empty line, if any.
+    LineCursor cursor(message_, from);
+    Line line;
+    bool found = false;
+    while (!found && cursor.Next(line)) found = line.text.empty();
+    if (!found) return;
+    from = line.next;
+  }
+  mime::WriteBody(message_, from, text::EndOfLines(message_), block_.encoding, block_.charset, mime::BodyForm::Message,
+                  out, work_.body, mime::BodyProgress{&options_, total});
+}
+
+void MessageDecoder::WriteMultipartBody(mime::TextStream& out) {
+  const bool hideFileCode = options_.hideFileCode;
+  const std::size_t total = message_.size();
+
+  // The chunk being read: from a boundary line (or the body start) to the next boundary line.
+  std::size_t chunkLines = 0;
+  bool headerDone = false;    // the chunk's first empty line after its first line has been read
+  std::size_t bodyFrom = 0;   // position after that empty line
+  PartState state = PartState::Outside;
+  LinesText header;
+  // The line before the current one, for the part-header tests that look at two lines.
+  Line previous;
+  std::string recent;
+  SettleMemo settle;
+
+  auto flushChunk = [&](std::size_t end, bool last) {
+    if (chunkLines == 0) return;
+    mime::ReportProgress(options_, std::min(end, total), total);
+    mime::PartSource part;
+    part.header = header.Text();
+    part.source = &message_;
+    const bool bodyLeftOut = hideFileCode && state == PartState::AttachmentBody;
+    part.bodyFrom = part.bodyTo = end;
+    if (headerDone && !bodyLeftOut) part.bodyFrom = bodyFrom;
+    part.last = last;
+    mime::WritePart(part, options_, out, work_);
+  };
+
+  LineCursor cursor(message_, *block_.bodyStart);
+  Line line;
+  while (cursor.Next(line)) {
+    boundaries_.AddFrom(line.text);
+    if (boundaries_.IsBoundaryLine(line.text)) {
+      flushChunk(line.start, false);
+      chunkLines = 0;
+      headerDone = false;
+      header.Clear();
+      state = PartState::PartHeaders;
+    }
+    const bool firstOfChunk = chunkLines++ == 0;
+    if (headerDone) {
+      // A body line stays in the source until its part is written; only boundary lines and
+      // "boundary=" matter here, so the walk goes on from the next line that may hold one.
+      const std::size_t next = mime::BoundaryList::SkipToLineThatMayMatter(message_.bytes, line.next);
+      if (next > line.next) cursor = LineCursor(message_, next);
+      continue;
+    }
+
+    header.Add(line);
+    if (line.text.empty() && !firstOfChunk) {
+      headerDone = true;
+      bodyFrom = line.next;
+    }
+    if (!hideFileCode) continue;
+    if (state == PartState::PartHeaders && line.text.empty()) {
+      state = PartState::Outside;
+    } else if (state == PartState::AttachmentHeaders && line.text.empty()) {
+      state = PartState::AttachmentBody;
+    }
+    if (state == PartState::PartHeaders) {
+      // A match that did not exist before this line must involve this line or, through "\n?", the
+      // one before it; earlier text was tested when it came in.
+      std::string_view lines;
+      if (!firstOfChunk && previous.EndsWithCrLfInMemory() && line.EndsWithCrLfInMemory() &&
+          previous.text.data() + previous.text.size() + 2 == line.text.data()) {
+        lines = std::string_view(previous.text.data(), previous.text.size() + 2 + line.text.size() + 2);
+      } else if (firstOfChunk && line.EndsWithCrLfInMemory()) {
+        lines = line.WithCrLf();
+      } else {
+        recent.clear();
+        if (!firstOfChunk) recent.append(previous.text).append("\r\n");
+        recent.append(line.text).append("\r\n");
+        lines = recent;
+      }
+      state = settle.Of(lines);
+    }
+    previous = line;
+  }
+  flushChunk(text::EndOfLines(message_), true);
+}
 
 bool DecodeMessage(std::string_view source, std::string& header, std::string& body, const DecodeOptions& options) {
   header.clear();
   body.clear();
-  mime::ReportProgress(options, 0, source.size());
-  const std::vector<std::string_view> lines = text::LineViews(source);
-
-  mime::BoundaryList boundaries;
-  mime::HeaderBlock block = mime::ReadHeaderBlock(lines, boundaries);
-  header = mime::DecodeHeaderEntries(block.entries);
-
-  if (!block.bodyStart) return true;
-  if (!boundaries.empty())
-    body = DecodeMultipartBody(source, lines, *block.bodyStart, boundaries, options);
-  else
-    body = DecodeSinglePartBody(source, lines, *block.bodyStart, block.encoding, block.charset, options);
+  MessageDecoder decoder(SourceText{source.substr(0, source.find('\0'))}, options);
+  header = std::move(decoder.Header());
+  mime::StringSink sink(body);
+  mime::TextStream stream(sink, false);
+  decoder.WriteBody(stream);
+  stream.Flush();
   return true;
 }
 

@@ -33,7 +33,7 @@ void RewriteAttachmentHeader(std::string& header) {
     }
   }
   std::string rewritten(text::TrimLeft(result));
-  DecodeHeaderWords(rewritten);
+  (void)DecodeHeaderWords(rewritten);
   header = std::move(rewritten);
 }
 

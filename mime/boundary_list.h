@@ -19,6 +19,11 @@ class BoundaryList {
   // the comparison is exact.
   bool IsBoundaryLine(std::string_view line) const;
 
+  // For a walk that only looks for boundary lines and "boundary=" (the body of a part): the start of
+  // the first line at or after the line start `from` of `bytes` that begins with "--" or holds
+  // "boundary=" in any letter case, or else of the last line. No line before it can matter.
+  static std::size_t SkipToLineThatMayMatter(std::string_view bytes, std::size_t from);
+
  private:
   struct Hash {
     using is_transparent = void;

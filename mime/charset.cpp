@@ -5,6 +5,7 @@
 
 #include "codec/code_kind.h"
 #include "codec/codec.h"
+#include "mime/utf8_stream.h"
 #include "text/text_operations.h"
 #include "text/unicode_conversion.h"
 
@@ -14,22 +15,27 @@ namespace {
 constexpr std::string_view kJisKanjiIn = "\x1b$B";
 }
 
-std::optional<std::string> ConvertUnicodeText(std::string_view source, int code) {
+std::optional<std::string> ConvertUnicodeText(std::string_view source, CharsetCode code) {
   source = source.substr(0, source.find('\0'));
-  if (code == kCharsetUtf7) return unicode::Utf7ToCp932(source);
-  if (code == kCharsetUtf8) return unicode::Utf8ToCp932(source);
-  return std::nullopt;
+  if (code == CharsetCode::Utf7) return unicode::Utf7ToCp932(source);
+  if (code != CharsetCode::Utf8) return std::nullopt;
+  // Malformed text is turned down before the conversion makes room for its result.
+  Utf8Validator validator;
+  validator.Feed(reinterpret_cast<const unsigned char*>(source.data()), source.size());
+  validator.Finish();
+  if (!validator.Valid()) return std::nullopt;
+  return unicode::Utf8ToCp932(source);
 }
 
-bool ConvertTextCharset(std::string& text, int code) {
+bool ConvertTextCharset(std::string& text, CharsetCode code) {
   if (text.empty()) return false;
   try {
     std::optional<std::string> converted;
     switch (code) {
-      case kCharsetIso2022Jp: converted = codec::convert_to_sjis(codec::kIso2022Jp, text); break;
-      case kCharsetEucJp: converted = codec::convert_to_sjis(codec::kEucJp, text); break;
-      case kCharsetUtf7:
-      case kCharsetUtf8: converted = ConvertUnicodeText(text, code); break;
+      case CharsetCode::Iso2022Jp: converted = codec::convert_to_sjis(codec::kIso2022Jp, text); break;
+      case CharsetCode::EucJp: converted = codec::convert_to_sjis(codec::kEucJp, text); break;
+      case CharsetCode::Utf7:
+      case CharsetCode::Utf8: converted = ConvertUnicodeText(text, code); break;
       default: break;
     }
     // Raw ISO-2022-JP turns up under any label (or none).

@@ -1,4 +1,5 @@
-// Declared charsets of mail text and the conversion of a whole text to Shift_JIS by its charset.
+// Declared charsets of mail text, the one table of their names, and the conversion of a whole text to
+// Shift_JIS by its charset.
 #pragma once
 #include <optional>
 #include <string>
@@ -7,22 +8,34 @@
 namespace mime {
 
 // The charset a "charset=" parameter declares.
-enum CharsetCode : int {
-  kCharsetNone = 0,
-  kCharsetIso2022Jp = 11,
-  kCharsetEucJp = 12,
-  kCharsetShiftJis = 21,
-  kCharsetUtf7 = 32,
-  kCharsetUtf8 = 33,
+enum class CharsetCode : int {
+  None = 0,
+  Iso2022Jp = 11,
+  EucJp = 12,
+  ShiftJis = 21,
+  Utf7 = 32,
+  Utf8 = 33,
 };
 
-// UTF-7 (32) or UTF-8 (33) text, up to its first NUL, as Shift_JIS; nullopt on malformed input or
-// any other code.
-std::optional<std::string> ConvertUnicodeText(std::string_view source, int code);
+// The charset names the rules know, in the order they are tried; every reader of a charset name
+// (header lines, part headers, encoded-word labels) goes through this table, each with its own way
+// of matching.
+struct CharsetName {
+  std::string_view name;  // lower case
+  CharsetCode code;
+};
+inline constexpr CharsetName kCharsetNames[] = {
+    {"iso-2022-jp", CharsetCode::Iso2022Jp}, {"utf-7", CharsetCode::Utf7},   {"unicode-1-1-utf-7", CharsetCode::Utf7},
+    {"utf-8", CharsetCode::Utf8},            {"euc-jp", CharsetCode::EucJp}, {"shift_jis", CharsetCode::ShiftJis},
+    {"shift-jis", CharsetCode::ShiftJis},
+};
+
+// UTF-7 or UTF-8 text, up to its first NUL, as Shift_JIS; nullopt on malformed input or any other code.
+std::optional<std::string> ConvertUnicodeText(std::string_view source, CharsetCode code);
 
 // Converts the text from its charset to Shift_JIS with CR LF line breaks (ISO-2022-JP, EUC-JP, UTF-7,
 // UTF-8; and any text that holds ESC $ B is read as ISO-2022-JP). False, text unchanged, when nothing
 // converted.
-bool ConvertTextCharset(std::string& text, int code);
+[[nodiscard]] bool ConvertTextCharset(std::string& text, CharsetCode code);
 
 }  // namespace mime

@@ -6,7 +6,6 @@
 
 #include "codec/code_kind.h"
 #include "codec/codec.h"
-#include "text/text_operations.h"
 #include "text/unicode_conversion.h"
 
 namespace mime {
@@ -20,6 +19,14 @@ bool IsNameChar(char c) {
   const auto b = static_cast<unsigned char>(c);
   if (b <= 0x20 || b >= 0x7F) return false;
   return std::string_view("()<>@,;:\\\"/[]?=*").find(c) == std::string_view::npos;
+}
+
+// ASCII letters in lower case; names and charset labels are ASCII.
+std::string LowerAscii(std::string_view s) {
+  std::string lower(s);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
 }
 
 int HexValue(char c) {
@@ -93,7 +100,7 @@ std::optional<Piece> ReadPiece(std::string_view text, std::size_t pos, std::size
   }
   end = i;
   piece.end = i;
-  piece.lowerName = text::ToLower(piece.name);
+  piece.lowerName = LowerAscii(piece.name);
   return piece;
 }
 
@@ -164,7 +171,7 @@ std::vector<ExtendedParameter> FindExtendedParameters(std::string_view header) {
 }
 
 std::optional<std::string> ConvertNamedCharset(std::string_view charset, std::string_view bytes) {
-  const std::string name = text::ToLower(charset);
+  const std::string name = LowerAscii(charset);
   bytes = bytes.substr(0, bytes.find('\0'));
   if (name.empty() || name == "us-ascii" || name == "shift_jis" || name == "shift-jis" || name == "cp932" ||
       name == "windows-31j" || name == "x-sjis")

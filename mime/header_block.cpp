@@ -11,16 +11,9 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-int CharsetNamedIn(std::string_view line, int current) {
-  static constexpr struct {
-    std::string_view name;
-    int code;
-  } kNames[] = {
-      {"iso-2022-jp", kCharsetIso2022Jp}, {"utf-7", kCharsetUtf7},   {"unicode-1-1-utf-7", kCharsetUtf7},
-      {"utf-8", kCharsetUtf8},            {"euc-jp", kCharsetEucJp}, {"shift_jis", kCharsetShiftJis},
-      {"shift-jis", kCharsetShiftJis},
-  };
-  for (const auto& entry : kNames)
+// The charset of the first name of the table the line holds anywhere, or `current`.
+CharsetCode CharsetNamedIn(std::string_view line, CharsetCode current) {
+  for (const CharsetName& entry : kCharsetNames)
     if (text::ContainsNoCase(line, entry.name)) return entry.code;
   return current;
 }
@@ -30,56 +23,82 @@ bool IsAddressHeader(std::string_view line) {
          text::StartsWithNoCase(line, "to:");
 }
 
+// Appends a folded line's bytes, read with its TABs as spaces.
+void AppendWithTabsAsSpaces(std::string& entry, std::string_view line) {
+  const std::size_t at = entry.size();
+  entry.append(line);
+  for (std::size_t i = at; i < entry.size(); ++i)
+    if (entry[i] == '\t') entry[i] = ' ';
+}
+
+// Makes room in an entry for this fold and the ones after it at once: a long folded field (thousands
+// of encoded words in one Subject) grows by one allocation instead of many.
+void ReserveForFolds(std::string& entry, std::string_view fold, text::LineCursor ahead) {
+  std::size_t more = fold.size() + 1;
+  text::Line line;
+  while (ahead.Next(line) && !line.text.empty() && (line.text.front() == ' ' || line.text.front() == '\t'))
+    more += line.text.size() + 1;
+  entry.reserve(entry.size() + more);
+}
+
 }  // namespace
 
-HeaderBlock ReadHeaderBlock(const std::vector<std::string_view>& lines, BoundaryList& boundaries) {
+HeaderBlock ReadHeaderBlock(const text::SourceText& message, BoundaryList& boundaries) {
   HeaderBlock block;
   bool addressHeader = false;
-  for (std::size_t j = 0; j < lines.size(); ++j) {
-    const std::string_view line = lines[j];
+  text::LineCursor cursor(message);
+  text::Line physical;
+  bool firstLine = true;
+  while (cursor.Next(physical)) {
+    const std::string_view line = physical.text;
     if (line.empty()) {
-      block.bodyStart = j + 1;
+      block.bodyStart = physical.next;
       break;
     }
     boundaries.AddFrom(line);
     if (text::StartsWithNoCase(line, "content-transfer-encoding: base64"))
-      block.encoding = kEncodingBase64;
+      block.encoding = TransferEncoding::Base64;
     else if (text::StartsWithNoCase(line, "content-transfer-encoding: quoted-printable"))
-      block.encoding = kEncodingQuotedPrintable;
+      block.encoding = TransferEncoding::QuotedPrintable;
     if (text::ContainsNoCase(line, "charset=")) block.charset = CharsetNamedIn(line, block.charset);
 
-    if (j > 0 && (line.front() == ' ' || line.front() == '\t')) {
+    if (!firstLine && (line.front() == ' ' || line.front() == '\t')) {
       // A continuation line, read with its TABs as spaces.
-      std::string copy(line);
-      (void)text::ReplaceAll(copy, "\t", " ");
-      std::string& last = block.entries.back();
+      HeaderEntry& entry = block.entries.back();
+      if (entry.folded.empty()) entry.folded.assign(entry.line);
+      std::string& last = entry.folded;
+      if (last.capacity() < last.size() + line.size() + 1) ReserveForFolds(last, line, cursor);
       if (addressHeader) {
         // An address or subject field keeps folded encoded words together: only the fold's first
         // byte goes, unless the field had nothing after its colon.
         const bool nothingAfterColon = (last.size() == 8 && text::StartsWithNoCase(last, "subject:")) ||
                                        (last.size() == 5 && text::StartsWithNoCase(last, "from:")) ||
                                        (last.size() == 3 && text::StartsWithNoCase(last, "to:"));
-        if (nothingAfterColon)
-          last.append(copy);
-        else
-          last.append(copy, 1);
+        AppendWithTabsAsSpaces(last, nothingAfterColon ? line : line.substr(1));
       } else {
-        last.append(" ").append(text::TrimLeft(copy));
+        // TAB and space are both blank, so the TABs can be read as spaces after trimming.
+        last.append(" ");
+        AppendWithTabsAsSpaces(last, text::TrimLeft(line));
       }
     } else {
-      block.entries.emplace_back(line);
+      block.entries.push_back(HeaderEntry{line, {}});
       addressHeader = IsAddressHeader(line);
     }
+    firstLine = false;
   }
   return block;
 }
 
-std::string DecodeHeaderEntries(std::vector<std::string>& entries) {
+std::string DecodeHeaderEntries(std::vector<HeaderEntry>& entries) {
   if (entries.empty()) return {};
   std::string header;
-  for (std::string& entry : entries) {
-    (void)DecodeHeaderWords(entry);
-    header.append(entry).append(kCrLf);
+  std::string decoded;
+  for (HeaderEntry& entry : entries) {
+    if (DecodeHeaderWordsOf(entry.Text(), decoded)) header.append(decoded);
+    else header.append(entry.Text());
+    header.append(kCrLf);
+    std::string().swap(entry.folded);  // a long field is not held twice
+    std::string().swap(decoded);
   }
   header.resize(text::TrimRight(header).size());
   (void)text::ReplaceAll(header, "\r\n\r\n", kCrLf);
@@ -88,9 +107,8 @@ std::string DecodeHeaderEntries(std::vector<std::string>& entries) {
 }
 
 std::string DecodeHeaderOf(std::string_view message) {
-  const std::vector<std::string_view> lines = text::LineViews(message);
   BoundaryList boundaries;
-  HeaderBlock block = ReadHeaderBlock(lines, boundaries);
+  HeaderBlock block = ReadHeaderBlock(text::SourceText{message.substr(0, message.find('\0'))}, boundaries);
   return DecodeHeaderEntries(block.entries);
 }
 

@@ -10,25 +10,34 @@
 #include "mime/boundary_list.h"
 #include "mime/charset.h"
 #include "mime/part_body.h"
+#include "text/line_reader.h"
 
 namespace mime {
 
-struct HeaderBlock {
-  std::vector<std::string> entries;  // one per logical header line, continuations appended
-  int encoding = kEncodingNone;      // TransferEncoding of the last Content-Transfer-Encoding line
-  int charset = kCharsetNone;        // CharsetCode of the last line naming a known charset
-  std::optional<std::size_t> bodyStart;  // index of the line after the first empty line
+// One logical header line: a line of the source as it stands, or, once folded lines are appended
+// to it, its own text.
+struct HeaderEntry {
+  std::string_view line;
+  std::string folded;
+  std::string_view Text() const { return folded.empty() ? line : std::string_view(folded); }
 };
 
-// Reads the header block from the message's lines, adding every boundary it declares to
+struct HeaderBlock {
+  std::vector<HeaderEntry> entries;  // one per logical header line, continuations appended
+  TransferEncoding encoding = TransferEncoding::None;  // of the last Content-Transfer-Encoding line
+  CharsetCode charset = CharsetCode::None;             // of the last line naming a known charset
+  std::optional<std::size_t> bodyStart;  // position of the line after the first empty line
+};
+
+// Reads the header block from the start of the message, adding every boundary it declares to
 // `boundaries`. Every physical line is looked at, so parameters on folded lines are found.
-HeaderBlock ReadHeaderBlock(const std::vector<std::string_view>& lines, BoundaryList& boundaries);
+HeaderBlock ReadHeaderBlock(const text::SourceText& message, BoundaryList& boundaries);
 
 // The decoded header text: each entry's header words decoded, joined with CR LF, no empty line
 // inside, ending in one CR LF. Empty when there are no entries.
-std::string DecodeHeaderEntries(std::vector<std::string>& entries);
+std::string DecodeHeaderEntries(std::vector<HeaderEntry>& entries);
 
-// The decoded header text of a message (the header of an embedded message, say).
+// The decoded header text of a message (the header of an embedded message, say), up to its first NUL.
 std::string DecodeHeaderOf(std::string_view message);
 
 }  // namespace mime

@@ -3,9 +3,12 @@
 
 #include <exception>
 #include <optional>
+#include <vector>
 
 #include "codec/code_kind.h"
+#include "codec/byte_sink.h"
 #include "codec/codec.h"
+#include "codec/sjis_conversion.h"
 #include "text/pattern.h"
 #include "text/text_operations.h"
 #include "mime/charset.h"
@@ -17,15 +20,33 @@ namespace {
 constexpr std::string_view kJisKanjiIn = "\x1b$B";
 constexpr std::string_view kCodecLabel = "?ISO-2022-JP?";
 
-// Labels that the codec does not know, each with the charset its words are in.
-struct ForeignLabel {
-  std::string_view label;  // searched in any letter case
-  int code;
+// The label "?name?" of an encoded word, for each name of the charset table.
+struct Label {
+  std::string text;  // searched in any letter case
+  CharsetCode code;
 };
-constexpr ForeignLabel kForeignLabels[] = {
-    {"?utf-7?", kCharsetUtf7},   {"?unicode-1-1-utf-7?", kCharsetUtf7}, {"?utf-8?", kCharsetUtf8},
-    {"?euc-jp?", kCharsetEucJp}, {"?shift_jis?", kCharsetShiftJis},     {"?shift-jis?", kCharsetShiftJis},
-};
+
+const std::vector<Label>& Labels() {
+  static const std::vector<Label> labels = [] {
+    std::vector<Label> made;
+    for (const CharsetName& entry : kCharsetNames) {
+      std::string label(1, '?');
+      label.append(entry.name).append(1, '?');
+      made.push_back({std::move(label), entry.code});
+    }
+    return made;
+  }();
+  return labels;
+}
+
+// How often a label stands in the text's bytes, in any letter case (at least as often as a
+// character-aware search finds it).
+std::size_t CountNoCase(std::string_view text, std::string_view lowerLabel) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find('?'); at != std::string_view::npos; at = text.find('?', at + 1))
+    if (text::MayContainNoCase(text.substr(at, lowerLabel.size()), lowerLabel)) ++count;
+  return count;
+}
 
 // Some senders write ISO-2202-JP for ISO-2022-JP on quoted-printable words.
 bool DecodeMisspeltJisWords(std::string& text) {
@@ -44,51 +65,66 @@ bool RemoveSpacesInBWords(std::string_view text, std::string& output) {
   text = text.substr(0, text.find('\0'));
   if (!text::Contains(text, "=?") || !text::Contains(text, "?=") || !text::ContainsNoCase(text, "?b?"))
     return false;
-  enum class State { Outside, InLabel, AtB, InPayload };
-  State state = State::Outside;
+  // The four states, walked by runs: Outside up to the "=" of "=?"; in the label up to the "b" of
+  // "?b?"; then in the payload, where spaces go, up to the "?" of "?=". A state changes on the byte it
+  // names, and the byte right after "b" is always in the payload.
+  constexpr std::size_t npos = std::string_view::npos;
+  const std::size_t n = text.size();
+  const auto at = [&](std::size_t k) { return k < n ? text[k] : '\0'; };
   std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char cur = text[i];
-    const char prev = i > 0 ? text[i - 1] : '\0';
-    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-    switch (state) {
-      case State::Outside:
-        if (cur == '=' && next == '?') state = State::InLabel;
-        break;
-      case State::InLabel:
-        if ((cur == 'b' || cur == 'B') && prev == '?' && next == '?') state = State::AtB;
-        break;
-      case State::AtB:
-        state = State::InPayload;
-        break;
-      case State::InPayload:
-        if (cur == '?' && next == '=') state = State::Outside;
-        break;
+  out.reserve(n);
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t open = text.find('=', i);
+    while (open != npos && at(open + 1) != '?') open = text.find('=', open + 1);
+    if (open == npos) {
+      out.append(text.substr(i));
+      break;
     }
-    if (cur == ' ' && (state == State::AtB || state == State::InPayload)) continue;
-    out.push_back(cur);
+    out.append(text.substr(i, open + 1 - i));
+    i = open + 1;
+    std::size_t b = npos;
+    for (std::size_t q = text.find('?', i); q != npos; q = text.find('?', q + 1)) {
+      if ((at(q + 1) == 'b' || at(q + 1) == 'B') && at(q + 2) == '?') {
+        b = q + 1;
+        break;
+      }
+    }
+    if (b == npos) {
+      out.append(text.substr(i));
+      break;
+    }
+    out.append(text.substr(i, b + 1 - i));
+    std::size_t close = b + 2 <= n ? text.find('?', b + 2) : npos;
+    while (close != npos && at(close + 1) != '=') close = text.find('?', close + 1);
+    const std::size_t payloadEnd = close == npos ? n : close;
+    for (std::size_t k = b + 1; k < payloadEnd; ++k)
+      if (text[k] != ' ') out.push_back(text[k]);
+    if (close == npos) break;
+    out.push_back(text[close]);
+    i = close + 1;
   }
   output = std::move(out);
   return true;
 }
 
-bool DecodeWordsOfCharset(std::string_view text, std::string& output, int code) {
-  std::string copy(text.substr(0, text.find('\0')));
-  switch (code) {
-    case kCharsetUtf7:
-      text::ReplaceAllNoCase(copy, "?UTF-7?", kCodecLabel);
-      text::ReplaceAllNoCase(copy, "?UNICODE-1-1-UTF-7?", kCodecLabel);
-      break;
-    case kCharsetUtf8: text::ReplaceAllNoCase(copy, "?UTF-8?", kCodecLabel); break;
-    case kCharsetEucJp: text::ReplaceAllNoCase(copy, "?EUC-JP?", kCodecLabel); break;
-    case kCharsetShiftJis:
-      text::ReplaceAllNoCase(copy, "?SHIFT_JIS?", kCodecLabel);
-      text::ReplaceAllNoCase(copy, "?SHIFT-JIS?", kCodecLabel);
-      break;
-    default: break;
+bool DecodeWordsOfCharset(std::string_view text, std::string& output, CharsetCode code) {
+  text = text.substr(0, text.find('\0'));
+  // Every label of the code's names becomes the one the codec knows (ISO-2022-JP's own stays); the
+  // copy has room for what that adds, so the replacing needs no second buffer.
+  std::size_t labels = 0;
+  if (code != CharsetCode::Iso2022Jp) {
+    for (const Label& label : Labels())
+      if (label.code == code) labels += CountNoCase(text, label.text);
   }
-  if (code == kCharsetEucJp || code == kCharsetShiftJis) {
+  std::string copy;
+  copy.reserve(text.size() + labels * kCodecLabel.size() + 64);
+  copy.assign(text);
+  if (code != CharsetCode::Iso2022Jp) {
+    for (const Label& label : Labels())
+      if (label.code == code) (void)text::ReplaceAllNoCase(copy, label.text, kCodecLabel);
+  }
+  if (code == CharsetCode::EucJp || code == CharsetCode::ShiftJis) {
     // The codec finds the real code of the decoded bytes and converts them.
     auto decoded = codec::decode_header_words(copy, codec::kShiftJis);
     if (!decoded) return false;
@@ -98,31 +134,67 @@ bool DecodeWordsOfCharset(std::string_view text, std::string& output, int code) 
   // The words become raw UTF-7 or UTF-8 bytes, and the whole text goes through that conversion.
   auto raw = codec::decode_header_words(copy, codec::kUnknown);
   if (!raw) return false;
+  std::string().swap(copy);
   auto converted = ConvertUnicodeText(*raw, code);
   if (!converted) return false;
   output = std::move(*converted);
   return true;
 }
 
+namespace {
+
+// The codec pass in its two halves, so that a long text is not held three times over: the words
+// decoded and the text's bytes collected (the input can go then), and the collected bytes detected
+// and converted to Shift_JIS. Nullopt where the codec's whole pass fails.
+std::optional<std::string> CollectHeaderWords(std::string_view text) {
+  return codec::decode_header_words(text, codec::kUnknown);  // no conversion: the collected bytes
+}
+
+std::optional<std::string> ConvertCollected(std::string_view collected) {
+  std::string out;
+  out.reserve(collected.size() + collected.size() / 8 + 16);
+  if (codec::convert_japanese_text_to(codec::kUnknown, collected, codec::kShiftJis, out) == -1) return std::nullopt;
+  out.resize(codec::until_zero(out).size());
+  return out;
+}
+
+}  // namespace
+
 bool DecodeHeaderWords(std::string& text) {
+  std::string decoded;
+  if (!DecodeHeaderWordsOf(text, decoded)) return false;
+  text = std::move(decoded);
+  return true;
+}
+
+bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded) {
   if (text.empty()) return false;
   try {
-    std::string work = text;
+    // The text as the steps leave it, once one of them has changed it; `text` itself is only read.
+    std::string work;
     bool changed = false;
     std::string out;
-    if (text::Contains(work, "=?") && RemoveSpacesInBWords(work, out)) {
+    const bool spacesGo = text::Contains(text, "=?") && RemoveSpacesInBWords(text, out);
+    if (spacesGo) {
       work = std::move(out);
       changed = true;
     }
     // The codec pass runs on every header: it decodes the words it knows, joins adjacent words and
     // brings the whole text to Shift_JIS.
-    if (auto decoded = codec::decode_header_words(work, codec::kShiftJis)) {
-      work = std::move(*decoded);
-      changed = true;
+    if (auto collected = CollectHeaderWords(changed ? std::string_view(work) : text)) {
+      std::string().swap(work);
+      if (auto converted = ConvertCollected(*collected)) {
+        work = std::move(*converted);
+        changed = true;
+      } else if (spacesGo) {
+        (void)RemoveSpacesInBWords(text, work);  // the pass failed: back to the text before it
+      }
     }
+    if (!changed) work.assign(text);
     if (DecodeMisspeltJisWords(work)) changed = true;
-    for (const ForeignLabel& foreign : kForeignLabels) {
-      if (!text::ContainsNoCase(work, foreign.label)) continue;
+    // Labels that the codec does not know, each with the charset its words are in.
+    for (const Label& foreign : Labels()) {
+      if (foreign.code == CharsetCode::Iso2022Jp || !text::ContainsNoCase(work, foreign.text)) continue;
       if (DecodeWordsOfCharset(work, out, foreign.code)) {
         work = std::move(out);
         changed = true;
@@ -135,7 +207,8 @@ bool DecodeHeaderWords(std::string& text) {
       }
     }
     if (!changed) return false;
-    text = text::NormaliseLineBreaks(work);
+    text::NormaliseLineBreaksInPlace(work);
+    decoded = std::move(work);
     return true;
   } catch (const std::exception&) {
     return false;

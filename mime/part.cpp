@@ -2,6 +2,7 @@
 #include "mime/part.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "codec/codec.h"
 #include "codec/sjis_char.h"
@@ -32,7 +33,7 @@ void SplitAtEmptyLine(std::string_view text, std::string_view& head, std::string
 
 // Converts a copy of the body without its trailing blanks; the body keeps its own text when the
 // conversion does not apply.
-void ConvertTrimmedCopy(std::string& body, int charset) {
+void ConvertTrimmedCopy(std::string& body, CharsetCode charset) {
   std::string copy(text::TrimRight(body));
   if (ConvertTextCharset(copy, charset)) body = std::move(copy);
 }
@@ -52,8 +53,8 @@ void DecodeEmbeddedMessage(std::string& body) {
   std::string innerBody(innerBodyView);
 
   switch (TransferEncodingOf(innerHeader)) {
-    case kEncodingBase64: DecodePartBody(innerBody, kEncodingBase64); break;
-    case kEncodingQuotedPrintable:
+    case TransferEncoding::Base64: (void)DecodePartBody(innerBody, TransferEncoding::Base64); break;
+    case TransferEncoding::QuotedPrintable:
       innerBody.append("\r\n");
       innerBody = codec::decode_quoted_printable_text(innerBody);
       break;
@@ -109,37 +110,57 @@ bool NamesAFile(std::string_view header) {
          FieldLineHasParameter(header, "content-disposition:", "filename", "=*");
 }
 
-int PartKindOf(std::string_view header) {
-  if (pattern::RegMatch("/^Content-Type: text\\//kmi", header)) return kPartText;
-  if (pattern::RegMatch("/^Content-Type: message\\/rfc822/kmi", header)) return kPartMessage;
-  if (NamesAFile(header)) return kPartAttachment;
-  return kPartOther;
+// Each pattern below is run only where the bytes hold its literal part, which it needs to match.
+bool IsTextHeader(std::string_view header) {
+  return text::MayContainNoCase(header, "content-type: text/") &&
+         pattern::RegMatch("/^Content-Type: text\\//kmi", header);
 }
 
-int TransferEncodingOf(std::string_view header) {
-  if (pattern::RegMatch("/^Content-Transfer-Encoding: base64/kmi", header)) return kEncodingBase64;
-  if (pattern::RegMatch("/^Content-Transfer-Encoding: quoted-printable/kmi", header))
-    return kEncodingQuotedPrintable;
-  return kEncodingNone;
+bool IsMessageHeader(std::string_view header) {
+  return text::MayContainNoCase(header, "content-type: message/rfc822") &&
+         pattern::RegMatch("/^Content-Type: message\\/rfc822/kmi", header);
 }
 
-int CharsetOf(std::string_view header) {
+PartKind PartKindOf(std::string_view header) {
+  if (IsTextHeader(header)) return PartKind::Text;
+  if (IsMessageHeader(header)) return PartKind::Message;
+  if (NamesAFile(header)) return PartKind::Attachment;
+  return PartKind::Other;
+}
+
+TransferEncoding TransferEncodingOf(std::string_view header) {
+  if (!text::MayContainNoCase(header, "content-transfer-encoding: ")) return TransferEncoding::None;
+  if (text::MayContainNoCase(header, "content-transfer-encoding: base64") &&
+      pattern::RegMatch("/^Content-Transfer-Encoding: base64/kmi", header))
+    return TransferEncoding::Base64;
+  if (text::MayContainNoCase(header, "content-transfer-encoding: quoted-printable") &&
+      pattern::RegMatch("/^Content-Transfer-Encoding: quoted-printable/kmi", header))
+    return TransferEncoding::QuotedPrintable;
+  return TransferEncoding::None;
+}
+
+CharsetCode CharsetOf(std::string_view header) {
   // ".+" wants something before "charset=" on its line: a parameter list or a fold's indentation.
-  static constexpr struct {
-    std::string_view pattern;
-    int code;
-  } kCharsets[] = {
-      {"/.+charset=\\\"?iso-2022-jp\\\"?/kmi", kCharsetIso2022Jp},
-      {"/.+charset=\\\"?utf-7\\\"?/kmi", kCharsetUtf7},
-      {"/.+charset=\\\"?unicode-1-1-utf-7\\\"?/kmi", kCharsetUtf7},
-      {"/.+charset=\\\"?utf-8\\\"?/kmi", kCharsetUtf8},
-      {"/.+charset=\\\"?euc-jp\\\"?/kmi", kCharsetEucJp},
-      {"/.+charset=\\\"?shift_jis\\\"?/kmi", kCharsetShiftJis},
-      {"/.+charset=\\\"?shift-jis\\\"?/kmi", kCharsetShiftJis},
+  // One pattern per name of the charset table, made once, each run only where the bytes hold
+  // "charset=" and the name, bare or after a quote.
+  struct NameTest {
+    std::string pattern, bare, quoted;
+    CharsetCode code;
   };
-  for (const auto& entry : kCharsets)
-    if (pattern::RegMatch(entry.pattern, header)) return entry.code;
-  return kCharsetNone;
+  static const std::vector<NameTest> tests = [] {
+    std::vector<NameTest> made;
+    for (const CharsetName& entry : kCharsetNames) {
+      const std::string name(entry.name);
+      made.push_back({"/.+charset=\\\"?" + name + "\\\"?/kmi", "charset=" + name, "charset=\"" + name, entry.code});
+    }
+    return made;
+  }();
+  if (!text::MayContainNoCase(header, "charset=")) return CharsetCode::None;
+  for (const NameTest& test : tests) {
+    if (!text::MayContainNoCase(header, test.bare) && !text::MayContainNoCase(header, test.quoted)) continue;
+    if (pattern::RegMatch(test.pattern, header)) return test.code;
+  }
+  return CharsetCode::None;
 }
 
 bool DecodePart(std::string& part, const DecodeOptions& options) {
@@ -150,18 +171,18 @@ bool DecodePart(std::string& part, const DecodeOptions& options) {
   std::string header(headView);
   std::string body(bodyView);
 
-  const int kind = PartKindOf(header);
-  const int encoding = TransferEncodingOf(header);
-  if (kind == kPartAttachment) RewriteAttachmentHeader(header);
+  const PartKind kind = PartKindOf(header);
+  const TransferEncoding encoding = TransferEncodingOf(header);
+  if (kind == PartKind::Attachment) RewriteAttachmentHeader(header);
   if (!body.empty()) {
     switch (kind) {
-      case kPartText:
-        DecodePartBody(body, encoding);
+      case PartKind::Text:
+        (void)DecodePartBody(body, encoding);
         ConvertTrimmedCopy(body, CharsetOf(header));
         body.append(kEmptyLine);
         break;
-      case kPartMessage: DecodeEmbeddedMessage(body); break;
-      case kPartAttachment:
+      case PartKind::Message: DecodeEmbeddedMessage(body); break;
+      case PartKind::Attachment:
         if (options.hideFileCode) body = "\r\n";
         break;
       default: break;
@@ -170,6 +191,113 @@ bool DecodePart(std::string& part, const DecodeOptions& options) {
   part = std::move(header);
   part.append(body);
   return true;
+}
+
+}  // namespace mime
+
+namespace mime {
+
+namespace {
+
+// The body of a chunk that goes out as it stands: its lines, each followed by CR LF (so the pieces
+// are CR LF text already).
+void WriteBodyLines(const PartSource& part, TextStream& out) {
+  text::WriteLinesWithCrLf(*part.source, part.bodyFrom, part.bodyTo, [&](std::string_view piece) { out.WriteCrLf(piece); });
+}
+
+// What DecodePart makes of the chunk, into `out`.
+void WriteWholePart(const PartSource& part, const PartHeaderFacts& facts, const DecodeOptions& options,
+                    TextStream& out, BodyScratch& scratch) {
+  const bool hasBody = part.bodyFrom < part.bodyTo;
+  switch (facts.kind) {
+    case PartKind::Text:
+      out.WriteCrLf(part.header);
+      if (!hasBody) return;
+      WriteBody(*part.source, part.bodyFrom, part.bodyTo, facts.encoding, facts.charset, BodyForm::TextPart, out,
+                scratch);
+      out.Write(kEmptyLine);
+      return;
+    case PartKind::Message: {
+      out.WriteCrLf(part.header);
+      if (!hasBody) return;
+      std::string body;
+      text::WriteLinesWithCrLf(*part.source, part.bodyFrom, part.bodyTo, [&](std::string_view piece) { body.append(piece); });
+      DecodeEmbeddedMessage(body);
+      out.Write(body);
+      return;
+    }
+    case PartKind::Attachment: {
+      std::string header(part.header);
+      RewriteAttachmentHeader(header);
+      out.Write(header);
+      if (!hasBody) return;
+      if (options.hideFileCode) out.Write("\r\n");
+      else WriteBodyLines(part, out);
+      return;
+    }
+    default:
+      out.WriteCrLf(part.header);
+      if (hasBody) WriteBodyLines(part, out);
+      return;
+  }
+}
+
+}  // namespace
+
+const PartHeaderFacts& PartHeaderMemo::Of(std::string_view header) {
+  for (std::size_t i = 0; i < used_; ++i)
+    if (entries_[i].header == header) return entries_[i].facts;
+  PartHeaderFacts facts;
+  facts.kind = PartKindOf(header);
+  facts.encoding = TransferEncodingOf(header);
+  facts.charset = CharsetOf(header);
+  if (header.size() > kLongestKept) {
+    uncached_ = facts;
+    return uncached_;
+  }
+  Entry& entry = entries_[next_];
+  next_ = (next_ + 1) % kEntries;
+  if (used_ < kEntries) ++used_;
+  entry.header.assign(header);
+  entry.facts = facts;
+  return entry.facts;
+}
+
+void WritePart(const PartSource& part, const DecodeOptions& options, TextStream& out, PartWork& work) {
+  if (part.header.empty()) return;
+  const PartHeaderFacts facts = work.headers.Of(part.header);
+  const PartKind kind = facts.kind;
+  BodyScratch& scratch = work.body;
+  if (!part.last) {
+    WriteWholePart(part, facts, options, out, scratch);
+    return;
+  }
+  // The last chunk ends the body, which loses its trailing blanks. A body that goes out as it stands is
+  // trimmed in the source; anything else is made whole first.
+  const bool passedThrough = kind == PartKind::Other || (kind == PartKind::Attachment && !options.hideFileCode);
+  if (passedThrough && part.bodyFrom < part.bodyTo) {
+    std::string header(part.header);
+    if (kind == PartKind::Attachment) RewriteAttachmentHeader(header);
+    std::string_view headerText = header;
+    // Whether the body holds anything but blanks decides whether the header keeps its own.
+    bool bodyShown = false;
+    const auto write = [&](std::string_view piece) {
+      if (!bodyShown) {
+        out.Write(headerText);
+        bodyShown = true;
+      }
+      out.WriteCrLf(piece);
+    };
+    if (text::WriteLinesWithCrLfTrimmed(*part.source, part.bodyFrom, part.bodyTo, write)) return;
+    out.Write(text::TrimRight(headerText));
+    return;
+  }
+  std::string whole;
+  StringSink sink(whole);
+  TextStream buffered(sink, false);
+  WriteWholePart(part, facts, options, buffered, scratch);
+  buffered.Flush();
+  out.Write(text::TrimRight(whole));
 }
 
 }  // namespace mime

@@ -1,14 +1,20 @@
 // One part of a multipart body, decoded by its kind: text, embedded message, attachment or other.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "mime/body_stream.h"
+#include "mime/charset.h"
 #include "mime/decode_options.h"
+#include "mime/part_body.h"
+#include "mime/text_stream.h"
+#include "text/line_reader.h"
 
 namespace mime {
 
-enum PartKind : int { kPartOther = 0, kPartText = 1, kPartAttachment = 2, kPartMessage = 3 };
-
+enum class PartKind : int { Other = 0, Text = 1, Attachment = 2, Message = 3 };
 
 // Whether a header names a file: a "Content-Type:" line with "name=" on it or on the next line, or a
 // "Content-Disposition:" line with "filename=" or "filename*" on it or on the next line (letter case
@@ -16,14 +22,65 @@ enum PartKind : int { kPartOther = 0, kPartText = 1, kPartAttachment = 2, kPartM
 // /^Content-Disposition:.*\n?.*filename[=\*]/kmi find, in one pass over the text.
 bool NamesAFile(std::string_view header);
 
+// Whether a header has a line that starts "Content-Type: text/" or "Content-Type: message/rfc822"
+// (any letter case): what /^Content-Type: text\//kmi and /^Content-Type: message\/rfc822/kmi find.
+bool IsTextHeader(std::string_view header);
+bool IsMessageHeader(std::string_view header);
+
 // Kind, transfer encoding and charset as a part header declares them.
-int PartKindOf(std::string_view header);
-int TransferEncodingOf(std::string_view header);
-int CharsetOf(std::string_view header);
+PartKind PartKindOf(std::string_view header);
+TransferEncoding TransferEncodingOf(std::string_view header);
+CharsetCode CharsetOf(std::string_view header);
+
+// What a part header declares, as PartKindOf, TransferEncodingOf and CharsetOf read it.
+struct PartHeaderFacts {
+  PartKind kind = PartKind::Other;
+  TransferEncoding encoding = TransferEncoding::None;
+  CharsetCode charset = CharsetCode::None;
+};
+
+// The facts of the part headers met so far in one decode, for the few latest distinct ones: the
+// parts of a message often repeat their headers, and reading one costs several pattern searches.
+class PartHeaderMemo {
+ public:
+  const PartHeaderFacts& Of(std::string_view header);
+
+ private:
+  struct Entry {
+    std::string header;
+    PartHeaderFacts facts;
+  };
+  static constexpr std::size_t kEntries = 8;
+  static constexpr std::size_t kLongestKept = 4096;
+  std::array<Entry, kEntries> entries_;
+  std::size_t used_ = 0;
+  std::size_t next_ = 0;
+  PartHeaderFacts uncached_;
+};
+
+// Work kept from one part to the next in a decode.
+struct PartWork {
+  BodyScratch body;
+  PartHeaderMemo headers;
+};
 
 // Rewrites one chunk (boundary line, header, empty line, body) into its readable form. False,
 // unchanged, when the part is empty. An embedded message (message/rfc822) gets its own header decoded
 // as a message's header is.
-bool DecodePart(std::string& part, const DecodeOptions& options);
+[[nodiscard]] bool DecodePart(std::string& part, const DecodeOptions& options);
+
+// One chunk of a multipart body as it stands in the source: its header (up to and including the empty
+// line that ends it, or the whole chunk when there is none) and the lines of its body.
+struct PartSource {
+  std::string_view header;    // lines, each followed by CR LF (so CR LF text)
+  const text::SourceText* source = nullptr;
+  std::size_t bodyFrom = 0;   // body lines [bodyFrom, bodyTo) of *source; none when equal
+  std::size_t bodyTo = 0;
+  bool last = false;          // the last chunk of the body: what it gives is trimmed on the right
+};
+
+// Writes what DecodePart makes of the chunk, the body streamed from the source; for the last chunk,
+// without its trailing blanks.
+void WritePart(const PartSource& part, const DecodeOptions& options, TextStream& out, PartWork& work);
 
 }  // namespace mime

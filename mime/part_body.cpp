@@ -21,7 +21,7 @@ std::string DecodeTransferLines(std::string_view lines, TransferEncoding encodin
   std::string_view line;
   std::string withBreak;
   while (reader.Next(line)) {
-    if (encoding == kEncodingBase64) {
+    if (encoding == TransferEncoding::Base64) {
       if (line == ".") {
         // The end-of-data line of SMTP and POP3 closes what came before it.
         result.resize(text::TrimRight(result).size());
@@ -46,9 +46,9 @@ std::string DecodeTransferLines(std::string_view lines, TransferEncoding encodin
   return result;
 }
 
-bool DecodePartBody(std::string& text, int encoding) {
-  if (encoding != kEncodingBase64 && encoding != kEncodingQuotedPrintable) return false;
-  std::string result = DecodeTransferLines(text, static_cast<TransferEncoding>(encoding));
+bool DecodePartBody(std::string& text, TransferEncoding encoding) {
+  if (encoding != TransferEncoding::Base64 && encoding != TransferEncoding::QuotedPrintable) return false;
+  std::string result = DecodeTransferLines(text, encoding);
   if (result.empty()) return false;
   result.resize(text::TrimRight(result).size());
   text = std::move(result);

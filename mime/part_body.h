@@ -1,11 +1,12 @@
-// Undoing the content transfer encoding (base64, quoted-printable) of a body, line by line.
+// Undoing the content transfer encoding (base64, quoted-printable) of a body, line by line, as a whole
+// text; the streamed form is mime/body_stream.h.
 #pragma once
 #include <string>
 #include <string_view>
 
 namespace mime {
 
-enum TransferEncoding : int { kEncodingNone = 0, kEncodingBase64 = 1, kEncodingQuotedPrintable = 2 };
+enum class TransferEncoding : int { None = 0, Base64 = 1, QuotedPrintable = 2 };
 
 // Decodes every line of `lines` (split by the line-list rule) and returns the joined result,
 // untrimmed. Base64: each trimmed line decodes by itself, empty lines add nothing and a line "." ends
@@ -15,6 +16,6 @@ std::string DecodeTransferLines(std::string_view lines, TransferEncoding encodin
 
 // True when the body decoded to something: the text is then the result trimmed on the right.
 // False, text unchanged, for another encoding or an empty result.
-bool DecodePartBody(std::string& text, int encoding);
+[[nodiscard]] bool DecodePartBody(std::string& text, TransferEncoding encoding);
 
 }  // namespace mime

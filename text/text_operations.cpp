@@ -1,11 +1,18 @@
-// Byte-string helpers over Shift_JIS text: searching, case mapping, trimming, line lists and the
-// replace operations. Every walk goes by whole characters, so a trail byte never starts a match.
+// Byte-string helpers over Shift_JIS text: searching, case mapping, trimming, line-break
+// normalisation and the replace operations. Every walk goes by whole characters, so a trail byte never starts a match.
 #include "text/text_operations.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <vector>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "codec/sjis_char.h"
+#include "text/line_reader.h"
 
 namespace text {
 namespace {
@@ -18,9 +25,6 @@ constexpr bool IsLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
 constexpr bool IsUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 constexpr char UpperByte(char c) {
   return IsLower(static_cast<unsigned char>(c)) ? static_cast<char>(c - 'a' + 'A') : c;
-}
-constexpr char LowerByte(char c) {
-  return IsUpper(static_cast<unsigned char>(c)) ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // Applies `map` to every single-byte character; both bytes of a double-byte character stay as they are.
@@ -86,7 +90,14 @@ bool ReplaceFirstImpl(std::string& s, std::string_view key, std::string_view rep
 // scanning point costs no more than its own length. The text reads buf[0, left) + buf[right, end).
 class GapText {
  public:
-  explicit GapText(std::string text) : buf_(std::move(text)) {}
+  // The string's spare capacity is the first gap: a caller that reserved room for what the
+  // replacements add needs no second buffer.
+  explicit GapText(std::string text) : buf_(std::move(text)) {
+    const std::size_t size = buf_.size();
+    buf_.resize(buf_.capacity());
+    right_ = buf_.size() - size;
+    std::memmove(buf_.data() + right_, buf_.data(), size);
+  }
 
   std::size_t left() const { return left_; }
   // Everything after the gap, contiguous.
@@ -113,12 +124,13 @@ class GapText {
     left_ = pos;
     right_ -= n;
   }
-  std::string Text() const {
-    std::string out;
-    out.reserve(left_ + buf_.size() - right_);
-    out.append(buf_, 0, left_);
-    out.append(buf_, right_);
-    return out;
+  // The text, the gap closed in its own buffer.
+  std::string Take() {
+    const std::size_t tail = buf_.size() - right_;
+    std::memmove(buf_.data() + left_, buf_.data() + right_, tail);
+    buf_.resize(left_ + tail);
+    left_ = right_ = 0;
+    return std::move(buf_);
   }
 
  private:
@@ -181,7 +193,7 @@ std::size_t ReplaceRepeatedly(std::string& s, std::string_view key, std::string_
     starts.resize(resume);
     text.Rewind(resume);
   }
-  s = text.Text();
+  s = text.Take();
   return count;
 }
 
@@ -225,11 +237,59 @@ bool StartsWithNoCase(std::string_view haystack, std::string_view prefix) {
   return true;
 }
 
+bool MayContainNoCase(std::string_view haystack, std::string_view lowerNeedle) {
+  if (lowerNeedle.empty()) return true;
+  if (haystack.size() < lowerNeedle.size()) return false;
+  const std::size_t last = haystack.size() - lowerNeedle.size();
+  const auto folded = [](char c) { return static_cast<char>(c | 0x20); };  // letters to lower case
+  const char first = lowerNeedle[0];
+  const char firstUpper = IsLower(static_cast<unsigned char>(first)) ? UpperByte(first) : first;
+  for (std::size_t i = 0; i <= last; ++i) {
+    // Candidates by the first byte in either case, found a run at a time.
+    const void* a = std::memchr(haystack.data() + i, first, last + 1 - i);
+    const void* b = firstUpper != first ? std::memchr(haystack.data() + i, firstUpper, last + 1 - i) : nullptr;
+    const char* at = static_cast<const char*>(a);
+    if (at == nullptr || (b != nullptr && static_cast<const char*>(b) < at)) at = static_cast<const char*>(b);
+    if (at == nullptr) return false;
+    i = static_cast<std::size_t>(at - haystack.data());
+    std::size_t k = 1;
+    while (k < lowerNeedle.size() && folded(haystack[i + k]) == folded(lowerNeedle[k])) ++k;
+    if (k == lowerNeedle.size()) return true;
+  }
+  return false;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2"))) static std::size_t FindEitherByteByVector(std::string_view bytes, std::size_t from,
+                                                                         char a, char b) {
+  const __m256i va = _mm256_set1_epi8(a), vb = _mm256_set1_epi8(b);
+  std::size_t i = from;
+  for (; i + 32 <= bytes.size(); i += 32) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes.data() + i));
+    const auto marks = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(block, va), _mm256_cmpeq_epi8(block, vb))));
+    if (marks != 0) return i + static_cast<std::size_t>(std::countr_zero(marks));
+  }
+  for (; i < bytes.size(); ++i)
+    if (bytes[i] == a || bytes[i] == b) return i;
+  return npos;
+}
+#endif
+
+std::size_t FindEitherByte(std::string_view bytes, std::size_t from, char a, char b) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  static const bool vector = __builtin_cpu_supports("avx2");
+  if (vector) return FindEitherByteByVector(bytes, from, a, b);
+#endif
+  for (std::size_t i = from; i < bytes.size(); ++i)
+    if (bytes[i] == a || bytes[i] == b) return i;
+  return npos;
+}
+
 bool StartsWith(std::string_view haystack, std::string_view prefix) {
   return haystack.substr(0, prefix.size()) == prefix;
 }
 
-std::string ToLower(std::string_view s) { return MapSingleBytes(s, LowerByte); }
 std::string ToUpper(std::string_view s) { return MapSingleBytes(s, UpperByte); }
 
 std::string_view TrimLeft(std::string_view s) {
@@ -246,79 +306,27 @@ std::string_view TrimRight(std::string_view s) {
 
 std::string_view Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
 
-std::vector<std::string> SplitLines(std::string_view s) {
-  s = s.substr(0, s.find('\0'));
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  bool ended_with_break = false;
-  for (std::size_t pos = 0; pos < s.size();) {
-    const char c = s[pos];
-    if (c == '\r' || c == '\n') {
-      lines.emplace_back(s.substr(start, pos - start));
-      pos += (c == '\r' && pos + 1 < s.size() && s[pos + 1] == '\n') ? 2 : 1;
-      start = pos;
-      ended_with_break = true;
-    } else {
-      pos += sjis_char_length(s, pos);
-      ended_with_break = false;
-    }
-  }
-  if (start < s.size() || ended_with_break) lines.emplace_back(s.substr(start));
-  return lines;
-}
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-  std::size_t size = 0;
-  for (const auto& line : lines) size += line.size() + 2;
-  std::string out;
-  out.reserve(size);
-  for (const auto& line : lines) {
-    out += line;
-    out += "\r\n";
-  }
-  return out;
-}
-
 std::string NormaliseLineBreaks(std::string_view s) {
-  // CR and LF are never the second byte of a character, so a byte walk is exact here.
   std::string out;
   out.reserve(s.size() + s.size() / 32 + 2);
-  std::size_t pos = 0;
-  while (pos < s.size()) {
-    const char* begin = s.data() + pos;
-    const std::size_t left = s.size() - pos;
-    const void* lf = std::memchr(begin, '\n', left);
-    const std::size_t span = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : left;
-    const void* cr = std::memchr(begin, '\r', span);
-    const std::size_t run = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : span;
-    out.append(begin, run);
-    pos += run;
-    if (pos == s.size()) break;
+  for (std::size_t pos = 0; pos < s.size();) {
+    const std::size_t at = NextLineBreak(s, pos);
+    out.append(s, pos, at - pos);
+    if (at == s.size()) break;
     out.append("\r\n");
-    pos += (s[pos] == '\r' && pos + 1 < s.size() && s[pos + 1] == '\n') ? 2 : 1;
+    pos = at + LineBreakLength(s, at);
   }
   return out;
-}
-
-bool HasOnlyCrLfBreaks(std::string_view s) {
-  // As many CRs as LFs, and a CR before each LF.
-  const auto lfs = std::count(s.begin(), s.end(), '\n');
-  if (std::count(s.begin(), s.end(), '\r') != lfs) return false;
-  for (std::size_t lf = s.find('\n'); lf != std::string_view::npos; lf = s.find('\n', lf + 1))
-    if (lf == 0 || s[lf - 1] != '\r') return false;
-  return true;
 }
 
 void NormaliseLineBreaksInPlace(std::string& s) {
   // Every lone CR or LF grows by one byte; the text is then rewritten from its end backwards, in the
   // same buffer.
   std::size_t extra = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
-      ++i;
-    } else if (s[i] == '\r' || s[i] == '\n') {
-      ++extra;
-    }
+  for (std::size_t at = NextLineBreak(s, 0); at < s.size(); at = NextLineBreak(s, at)) {
+    const std::size_t length = LineBreakLength(s, at);
+    if (length == 1) ++extra;
+    at += length;
   }
   if (extra == 0) return;
   std::size_t from = s.size();

@@ -1,11 +1,10 @@
 // Byte-string helpers over Shift_JIS text shared by the decoder and the MIME layer: replace
-// operations, case mapping, trimming, line lists and line-break normalisation. Every walk goes by
+// operations, case mapping, trimming and line-break normalisation. Every walk goes by
 // whole characters (codec::sjis_char_length), so nothing matches on the second byte of a kanji.
 #pragma once
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace text {
 
@@ -19,10 +18,16 @@ bool Contains(std::string_view haystack, std::string_view needle);
 std::size_t FindNoCase(std::string_view haystack, std::string_view needle, std::size_t from = 0);
 bool ContainsNoCase(std::string_view haystack, std::string_view needle);
 bool StartsWithNoCase(std::string_view haystack, std::string_view prefix);
+// Whether the bytes hold `lowerNeedle` (lower case) with ASCII letters in either case, character
+// boundaries aside: a quick test before a character-aware or pattern search, which can only find the
+// needle where this does.
+bool MayContainNoCase(std::string_view haystack, std::string_view lowerNeedle);
+// Position of the first byte at or after `from` equal to `a` or `b`, or npos (32 bytes at a time with
+// AVX2 where the processor has it).
+std::size_t FindEitherByte(std::string_view bytes, std::size_t from, char a, char b);
 bool StartsWith(std::string_view haystack, std::string_view prefix);
 
 // ASCII letters only, double-byte characters untouched; the byte length never changes.
-std::string ToLower(std::string_view s);
 std::string ToUpper(std::string_view s);
 
 // Remove every byte 0..32 at that end.
@@ -30,24 +35,17 @@ std::string_view TrimLeft(std::string_view s);
 std::string_view TrimRight(std::string_view s);
 std::string_view Trim(std::string_view s);
 
-// A line ends at CR LF, a lone CR or a lone LF; the text ends at its first NUL; a text ending with a
-// line break gets an empty last line.
-std::vector<std::string> SplitLines(std::string_view s);
-// Each line followed by CR LF.
-std::string JoinLines(const std::vector<std::string>& lines);
-// Every CR LF, lone CR and lone LF becomes CR LF.
+// Every CR LF, lone CR and lone LF becomes CR LF (lines themselves are walked by text/line_reader.h).
 std::string NormaliseLineBreaks(std::string_view s);
-// Whether every line break already is CR LF (then normalising changes nothing).
-bool HasOnlyCrLfBreaks(std::string_view s);
 // Normalises in place, without a copy when nothing changes.
 void NormaliseLineBreaksInPlace(std::string& s);
 
 // Replace operations; each returns whether a replacement was made, and leaves the text unchanged
 // otherwise. The "All" forms do nothing (false) when the replacement contains the search text; they
 // rescan from the start so that text produced by a replacement can match again.
-bool ReplaceFirst(std::string& s, std::string_view search, std::string_view replacement);
-bool ReplaceAll(std::string& s, std::string_view search, std::string_view replacement);
-bool ReplaceFirstNoCase(std::string& s, std::string_view search, std::string_view replacement);
-bool ReplaceAllNoCase(std::string& s, std::string_view search, std::string_view replacement);
+[[nodiscard]] bool ReplaceFirst(std::string& s, std::string_view search, std::string_view replacement);
+[[nodiscard]] bool ReplaceAll(std::string& s, std::string_view search, std::string_view replacement);
+[[nodiscard]] bool ReplaceFirstNoCase(std::string& s, std::string_view search, std::string_view replacement);
+[[nodiscard]] bool ReplaceAllNoCase(std::string& s, std::string_view search, std::string_view replacement);
 
 }  // namespace text

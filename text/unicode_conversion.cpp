@@ -554,3 +554,21 @@ std::string Utf8ToCp932Lenient(std::string_view utf8) {
 }
 
 }  // namespace unicode
+
+namespace unicode {
+
+const std::uint16_t* Cp932FormsOfBmp() {
+  static const std::vector<std::uint16_t> forms = [] {
+    const Cp932Table& table = Cp932Table::Get();
+    std::vector<std::uint16_t> copy;
+    if (!table.ok()) return copy;
+    copy.resize(0x10000);
+    for (UChar32 c = 0; c < 0x10000; ++c) copy[static_cast<std::size_t>(c)] = table[c];
+    return copy;
+  }();
+  return forms.empty() ? nullptr : forms.data();
+}
+
+bool DropsCodePointAboveBmp(char32_t c) { return c >= 0x10000 && IsDroppedCodePoint(static_cast<UChar32>(c)); }
+
+}  // namespace unicode

@@ -27,3 +27,18 @@ std::string Cp932ToUtf8(std::string_view cp932);
 std::string Utf8ToCp932Lenient(std::string_view utf8);
 
 }  // namespace unicode
+
+#include <cstdint>
+
+namespace unicode {
+
+// For converters that read UTF-8 themselves: what the cp932 writer above makes of each BMP code point
+// from U+0080 on (index: the code point; 0: dropped, below 0x100: one byte, otherwise lead << 8 |
+// trail; surrogates 0), built once; nullptr when the converter cannot be opened.
+const std::uint16_t* Cp932FormsOfBmp();
+
+// Whether the cp932 writer drops a code point above the BMP (a default-ignorable one) rather than
+// writing the geta mark for it.
+bool DropsCodePointAboveBmp(char32_t c);
+
+}  // namespace unicode

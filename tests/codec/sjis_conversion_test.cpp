@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
+#include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "buffer_check.h"
 #include "codec/code_kind.h"
@@ -207,6 +210,45 @@ TEST(ConversionTest, CallsDoNotShareState) {
   // Nor does a half-finished kana leave a byte behind.
   EXPECT_EQ(convert(4, "\xB6", 16).text, "\x83J");
   EXPECT_EQ(convert(4, "x", 16).text, "x");
+}
+
+}  // namespace
+
+namespace {
+
+// The converters in pieces must give what the whole-text conversion gives, line breaks as CR LF,
+// wherever the text is cut.
+TEST(StreamingConversionTest, AgreesWithTheWholeTextConversion) {
+  std::mt19937 random(12);
+  const std::vector<std::string> pieces = {
+      "ab", " ", "\r\n", "\r", "\n", ESC "$B", ESC "(B", ESC "(J", ESC "(I", ESC "$@", ESC "$(D", ESC "&@" ESC "$B",
+      ESC, "$", "(", "$\"", "F|", "\x21", "\x7f", "\x0e", "\x0f", "\x36\x5e", "\x4a\x5f", "\xa4\xa2", "\xa4",
+      "\x8e\xb6", "\x8e\xde", "\x8e\xca\x8e\xdf", "\x8e", "\x8f\xb0\xa1", "\x8f", "\xff", "\x80", "\xa0", "\xb1\xde"};
+  for (const auto source : {codec::StreamingJapaneseConverter::Source::Iso2022Jp,
+                            codec::StreamingJapaneseConverter::Source::EucJp}) {
+    const int kind = source == codec::StreamingJapaneseConverter::Source::Iso2022Jp ? codec::kIso2022Jp : codec::kEucJp;
+    for (int n = 0; n < 5000; ++n) {
+      std::string text;
+      for (int k = static_cast<int>(3 + random() % 30); k > 0; --k) text += pieces[random() % pieces.size()];
+      std::string whole;
+      if (codec::convert_japanese_text_to(kind, text, codec::kShiftJis, whole) != 1) continue;
+      std::string expected;
+      for (const char c : whole) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+
+      codec::StreamingJapaneseConverter converter(source);
+      std::string streamed;
+      for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t n_bytes = std::min<std::size_t>(1 + random() % 5, text.size() - pos);
+        std::vector<char> out(codec::StreamingJapaneseConverter::room_for(n_bytes));
+        const char* end = converter.convert(text.data() + pos, n_bytes, out.data());
+        streamed.append(out.data(), static_cast<std::size_t>(end - out.data()));
+        pos += n_bytes;
+      }
+      std::vector<char> out(codec::StreamingJapaneseConverter::room_for(0));
+      streamed.append(out.data(), static_cast<std::size_t>(converter.finish(out.data()) - out.data()));
+      ASSERT_EQ(streamed, expected) << testing::PrintToString(text);
+    }
+  }
 }
 
 }  // namespace

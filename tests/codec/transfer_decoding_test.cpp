@@ -181,3 +181,60 @@ TEST(Base64StringFormTest, AgreesWithTheBufferFormOnRandomText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The base64 rules character by character, as plainly as they read: every group of four (a short
+// last group completed with zeros) gives three bytes, "=" and characters outside the alphabet are 0.
+std::string PlainBase64Groups(const std::string& text) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  auto value = [&](std::size_t i) -> unsigned {
+    if (i >= text.size()) return 0;
+    const std::size_t at = alphabet.find(text[i]);
+    return at == std::string::npos ? 0 : static_cast<unsigned>(at);
+  };
+  std::string out;
+  for (std::size_t g = 0; g < text.size(); g += 4) {
+    const unsigned bits = value(g) << 18 | value(g + 1) << 12 | value(g + 2) << 6 | value(g + 3);
+    out += static_cast<char>(bits >> 16);
+    out += static_cast<char>((bits >> 8) & 0xFF);
+    out += static_cast<char>(bits & 0xFF);
+  }
+  return out;
+}
+
+// The table decoder takes four characters at a time; it must give the plain reading's bytes, and
+// the form that stops at a zero byte must stop where the plain reading has its first one.
+TEST(Base64GroupsTest, AgreesWithThePlainReading) {
+  std::mt19937 random(19);
+  const std::string alphabet = "ABCZaz09+/=!\r\n \x82\xff";
+  for (int n = 0; n < 5000; ++n) {
+    // Long enough for the vector form where the processor has one, and its tail.
+    std::string text(random() % 200, 'A');
+    for (char& ch : text) ch = alphabet[random() % alphabet.size()];
+    if (random() % 2 == 0) std::replace(text.begin(), text.end(), '!', 'Q');
+    std::vector<unsigned char> out(codec::base64_group_bytes(text.size()) + 1, 0x55);
+    const std::size_t written = codec::decode_base64_groups(text, out.data());
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(out.data()), written), PlainBase64Groups(text)) << text;
+    ASSERT_EQ(out[written], 0x55);  // nothing past the groups
+    // A body line's piece ends at its first zero byte.
+    const std::string plain = PlainBase64Groups(text);
+    ASSERT_EQ(codec::decode_base64_groups_to_zero(text, out.data()), std::min(plain.find('\0'), plain.size())) << text;
+  }
+}
+
+// The sink form decodes in slices; an escape that a slice cuts must still decode whole.
+TEST(QuotedPrintableSliceTest, EscapesAcrossSlicesDecodeWhole) {
+  for (const std::size_t offset : {1021u, 1022u, 1023u, 1024u, 1025u}) {
+    const std::string text = std::string(offset, 'a') + "=3D=\r\nb=41" + std::string(1500, 'c') + "=4";
+    std::string out;
+    codec::ByteSink sink(out);
+    codec::decode_quoted_printable_into(text, sink);
+    std::vector<unsigned char> plain(text.size());
+    const std::size_t n = codec::decode_quoted_printable_bytes(text, plain.data());
+    EXPECT_EQ(out, std::string(reinterpret_cast<const char*>(plain.data()), n)) << offset;
+    EXPECT_EQ(out.substr(offset, 3), "=bA") << offset;
+  }
+}
+
+}  // namespace

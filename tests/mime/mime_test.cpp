@@ -1,18 +1,28 @@
-// Boundary parameter, part bodies, header words, attachment headers and part decoding.
+// Boundary parameter, part bodies (whole and streamed), header words, attachment headers and part
+// decoding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <ostream>
 #include <random>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "mime/attachment_header.h"
+#include "mime/body_stream.h"
 #include "mime/boundary.h"
+#include "mime/boundary_list.h"
 #include "mime/charset.h"
 #include "mime/header_words.h"
 #include "mime/part.h"
 #include "mime/part_body.h"
+#include "mime/text_stream.h"
+#include "mime/utf8_stream.h"
+#include "text/line_reader.h"
 #include "text/pattern.h"
+#include "text/text_operations.h"
+#include "text/unicode_conversion.h"
 
 namespace {
 
@@ -47,11 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
 struct BodyCase {
   const char* name;
   const char* body;
-  int encoding;
+  mime::TransferEncoding encoding;
   bool decoded;
   const char* result;
 };
 void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr auto kNone = mime::TransferEncoding::None;
+constexpr auto kBase64 = mime::TransferEncoding::Base64;
+constexpr auto kQuotedPrintable = mime::TransferEncoding::QuotedPrintable;
 
 class DecodePartBodyTest : public testing::TestWithParam<BodyCase> {};
 
@@ -64,15 +78,15 @@ TEST_P(DecodePartBodyTest, UndoesTheTransferEncoding) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecodePartBodyTest,
     testing::Values(
-        BodyCase{"Base64LinesDecodeOneByOne", "QUJD\r\nREVG\r\n", 1, true, "ABCDEF"},
-        BodyCase{"Base64OddWrapping", "QUI=\r\nQ0Q=\r\n", 1, true, "ABCD"},
-        BodyCase{"Base64DotLineEndsBlock", "QUJDIA0K\r\n.\r\nREVG\r\n", 1, true, "ABC\r\n.\r\nDEF"},
-        BodyCase{"Base64EmptyLinesVanish", "QUJD\r\n\r\n\r\nREVG\r\n\r\n", 1, true, "ABCDEF"},
-        BodyCase{"Base64OnlyEmptyLines", "\r\n\r\n", 1, false, "\r\n\r\n"},
-        BodyCase{"QuotedPrintableSoftBreak", "ab=\r\ncd=3D\r\n\r\nef  \r\n\r\n", 2, true, "abcd=\r\n\r\nef"},
-        BodyCase{"QuotedPrintableKeepsDotLine", "a\r\n.\r\nb", 2, true, "a\r\n.\r\nb"},
-        BodyCase{"QuotedPrintableOnlyEmptyLines", "\r\n\r\n", 2, true, ""},
-        BodyCase{"NoEncoding", "QUJD", 0, false, "QUJD"}),
+        BodyCase{"Base64LinesDecodeOneByOne", "QUJD\r\nREVG\r\n", kBase64, true, "ABCDEF"},
+        BodyCase{"Base64OddWrapping", "QUI=\r\nQ0Q=\r\n", kBase64, true, "ABCD"},
+        BodyCase{"Base64DotLineEndsBlock", "QUJDIA0K\r\n.\r\nREVG\r\n", kBase64, true, "ABC\r\n.\r\nDEF"},
+        BodyCase{"Base64EmptyLinesVanish", "QUJD\r\n\r\n\r\nREVG\r\n\r\n", kBase64, true, "ABCDEF"},
+        BodyCase{"Base64OnlyEmptyLines", "\r\n\r\n", kBase64, false, "\r\n\r\n"},
+        BodyCase{"QuotedPrintableSoftBreak", "ab=\r\ncd=3D\r\n\r\nef  \r\n\r\n", kQuotedPrintable, true, "abcd=\r\n\r\nef"},
+        BodyCase{"QuotedPrintableKeepsDotLine", "a\r\n.\r\nb", kQuotedPrintable, true, "a\r\n.\r\nb"},
+        BodyCase{"QuotedPrintableOnlyEmptyLines", "\r\n\r\n", kQuotedPrintable, true, ""},
+        BodyCase{"NoEncoding", "QUJD", kNone, false, "QUJD"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 // ---- Header words ----
@@ -130,26 +144,26 @@ TEST(RemoveSpacesInBWordsTest, DropsSpacesOnlyInsideBPayloads) {
 
 TEST(CharsetConversionTest, ConvertsByTheDeclaredCharset) {
   std::string sjis = "\x82\xa0";
-  EXPECT_FALSE(mime::ConvertTextCharset(sjis, mime::kCharsetShiftJis));
+  EXPECT_FALSE(mime::ConvertTextCharset(sjis, mime::CharsetCode::ShiftJis));
   EXPECT_EQ(sjis, "\x82\xa0");
   std::string jis = "\x1b$B$\"\x1b(B\n";
-  EXPECT_TRUE(mime::ConvertTextCharset(jis, mime::kCharsetNone));
+  EXPECT_TRUE(mime::ConvertTextCharset(jis, mime::CharsetCode::None));
   EXPECT_EQ(jis, "\x82\xa0\r\n");
   std::string badUtf8 = "\xff\xfe";
-  EXPECT_FALSE(mime::ConvertTextCharset(badUtf8, mime::kCharsetUtf8));
+  EXPECT_FALSE(mime::ConvertTextCharset(badUtf8, mime::CharsetCode::Utf8));
   EXPECT_EQ(badUtf8, "\xff\xfe");
-  EXPECT_FALSE(mime::ConvertUnicodeText("abc", mime::kCharsetIso2022Jp).has_value());
+  EXPECT_FALSE(mime::ConvertUnicodeText("abc", mime::CharsetCode::Iso2022Jp).has_value());
   // UTF-7 that decodes to U+0000 ends there; a UTF-8 text is cut at its first NUL byte before it is read.
   std::string utf7Nul = "A+AAA-B\r\nmore\r\n";
-  EXPECT_TRUE(mime::ConvertTextCharset(utf7Nul, mime::kCharsetUtf7));
+  EXPECT_TRUE(mime::ConvertTextCharset(utf7Nul, mime::CharsetCode::Utf7));
   EXPECT_EQ(utf7Nul, "A");
   std::string utf8Nul = std::string("A\0\xff", 3);
-  EXPECT_TRUE(mime::ConvertTextCharset(utf8Nul, mime::kCharsetUtf8));
+  EXPECT_TRUE(mime::ConvertTextCharset(utf8Nul, mime::CharsetCode::Utf8));
   EXPECT_EQ(utf8Nul, "A");
   // Half-width katakana double in size; a long run of them still converts.
   std::string eucKana;
   for (int i = 0; i < 10000; ++i) eucKana += "\x8e\xb1";
-  ASSERT_TRUE(mime::ConvertTextCharset(eucKana, mime::kCharsetEucJp));
+  ASSERT_TRUE(mime::ConvertTextCharset(eucKana, mime::CharsetCode::EucJp));
   EXPECT_EQ(eucKana.size(), 20000u);
 }
 
@@ -186,8 +200,8 @@ TEST(DecodePartTest, KindNeedsOneSpaceAfterTheColon) {
 }
 
 TEST(DecodePartTest, CharsetAtTheStartOfALineIsNotFound) {
-  EXPECT_EQ(mime::CharsetOf("Content-Type: text/plain;\r\ncharset=iso-2022-jp\r\n"), mime::kCharsetNone);
-  EXPECT_EQ(mime::CharsetOf("Content-Type: text/plain;\r\n charset=\"UTF-8\"\r\n"), mime::kCharsetUtf8);
+  EXPECT_EQ(mime::CharsetOf("Content-Type: text/plain;\r\ncharset=iso-2022-jp\r\n"), mime::CharsetCode::None);
+  EXPECT_EQ(mime::CharsetOf("Content-Type: text/plain;\r\n charset=\"UTF-8\"\r\n"), mime::CharsetCode::Utf8);
 }
 
 TEST(DecodePartTest, AttachmentContentGoesWithHideFileCode) {
@@ -258,6 +272,403 @@ TEST(NamesAFileTest, AgreesWithTheFileNamePatterns) {
     const int count = static_cast<int>(random() % 12);
     for (int k = 0; k < count; ++k) header += pieces[random() % pieces.size()];
     EXPECT_EQ(mime::NamesAFile(header), byPatterns(header)) << testing::PrintToString(header);
+  }
+}
+
+}  // namespace
+
+// ---- Streamed bodies and parts ----
+
+namespace {
+
+using mime::BodyForm;
+using mime::CharsetCode;
+using mime::TransferEncoding;
+
+// The lines of a text (closed: followed by one more CR LF), each followed by CR LF: what the
+// whole-text functions are given.
+std::string LinesWithCrLf(std::string text, bool closed) {
+  if (closed) text += "\r\n";
+  if (text.empty()) return "";
+  return text::NormaliseLineBreaks(text) + "\r\n";
+}
+
+// The body as the whole-text functions make it.
+std::string WholeTextBody(const std::string& source, bool closed, TransferEncoding encoding, CharsetCode charset,
+                          BodyForm form) {
+  std::string body = LinesWithCrLf(source, closed);
+  if (form == BodyForm::TextPart) {
+    (void)mime::DecodePartBody(body, encoding);
+    std::string copy(text::TrimRight(body));
+    if (mime::ConvertTextCharset(copy, charset)) body = std::move(copy);
+    return body;
+  }
+  if (encoding != TransferEncoding::None) {
+    body = mime::DecodeTransferLines(body, encoding);
+    if (body.empty()) return body;
+  }
+  body.resize(text::TrimRight(body).size());
+  (void)mime::ConvertTextCharset(body, charset);
+  return body;
+}
+
+std::string StreamedBody(const std::string& source, bool closed, TransferEncoding encoding, CharsetCode charset,
+                         BodyForm form, bool crLfForm, mime::BodyScratch& scratch) {
+  std::string out;
+  mime::StringSink sink(out);
+  mime::TextStream stream(sink, crLfForm);
+  const text::SourceText text{source, closed};
+  mime::WriteBody(text, 0, text::EndOfLines(text), encoding, charset, form, stream, scratch);
+  stream.Flush();
+  return out;
+}
+
+std::string Base64Of(std::string_view bytes) {
+  static const char* const kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    unsigned v = static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << 16;
+    if (i + 1 < bytes.size()) v |= static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kAlphabet[v & 63] : '=';
+  }
+  return out;
+}
+
+// Random decoded text in the codes a mail body comes in, with the bytes the rules care about: line
+// breaks of every kind, blanks, ESC sequences, bytes that no code reads, zero bytes.
+std::string RandomContent(std::mt19937& random, std::size_t pieces) {
+  static const std::vector<std::string> kPieces = {
+      "abc", " ", "  ", "\t", "\r\n", "\n", "\r", "x y", "\x1b$B$\"$$\x1b(B", "\x1b$B", "\x1b(B", "$\"", "\x1b",
+      "\xa4\xa2", "\xa4", "\x8e\xb6\x8e\xde", "\x8e\xca\x8e\xdf", "\x8f\xb0\xa1", "\x82\xa0", "\x82", "\xb1\xde",
+      "\xe3\x81\x82", "\xe6\x97\xa5\xe6\x9c\xac", "\xe3\x81", "\xf0\x9f\x98\x80", "\xef\xbb\xbf", "\xc0\xaf",
+      "\xed\xa0\x80", "\xff", "\x80", "+ZeU-", "+", "~", ".", std::string(1, '\0'), "\x0e\x31\x0f", "\x1b(I\x36\x5e"};
+  std::string out;
+  for (std::size_t i = 0; i < pieces; ++i) out += kPieces[random() % kPieces.size()];
+  return out;
+}
+
+// A transfer-encoded body for `content`, with the irregular lines mail has: odd wrapping, blanks
+// around lines, "." lines, empty lines, characters outside the alphabet, escapes cut at a line end.
+std::string Encode(std::mt19937& random, const std::string& content, TransferEncoding encoding) {
+  const char* const breaks[] = {"\r\n", "\r\n", "\n", "\r"};
+  std::string out;
+  auto lineBreak = [&] { out += breaks[random() % 4]; };
+  if (encoding == TransferEncoding::None) return content;
+  if (encoding == TransferEncoding::Base64) {
+    for (std::size_t pos = 0; pos < content.size();) {
+      const std::size_t n = 1 + random() % 60;
+      std::string line = Base64Of(content.substr(pos, n));
+      pos += n;
+      switch (random() % 12) {
+        case 0: line = " " + line + " "; break;
+        case 1: line.pop_back(); break;
+        case 2: line[line.size() / 2] = '!'; break;
+        case 3: out += "."; lineBreak(); break;
+        case 4: lineBreak(); break;
+        default: break;
+      }
+      out += line;
+      lineBreak();
+    }
+    if (random() % 3 == 0) {
+      out += ".";
+      lineBreak();
+    }
+    return out;
+  }
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < content.size(); ++i) {
+    const auto b = static_cast<unsigned char>(content[i]);
+    char escape[4];
+    std::snprintf(escape, sizeof escape, "=%02X", b);
+    if (b == '\r' || b == '\n') {
+      out += content[i];
+      column = 0;
+    } else if (b < 0x20 || b >= 0x7f || b == '=' || random() % 5 == 0) {
+      out += escape;
+      column += 3;
+    } else {
+      out += content[i];
+      ++column;
+    }
+    if (column > 20 && random() % 4 == 0) {
+      out += random() % 6 == 0 ? "=4" : "=";  // a soft break, now and then an escape cut by the line end
+      lineBreak();
+      column = 0;
+    }
+  }
+  return out;
+}
+
+TEST(WriteBodyTest, AgreesWithTheWholeTextFunctions) {
+  std::mt19937 random(20240601);
+  const TransferEncoding encodings[] = {TransferEncoding::None, TransferEncoding::Base64,
+                                        TransferEncoding::QuotedPrintable};
+  const CharsetCode charsets[] = {CharsetCode::None, CharsetCode::Iso2022Jp, CharsetCode::EucJp,
+                                  CharsetCode::ShiftJis, CharsetCode::Utf7, CharsetCode::Utf8};
+  mime::BodyScratch scratch;
+  for (int n = 0; n < 6000; ++n) {
+    const TransferEncoding encoding = encodings[random() % 3];
+    const CharsetCode charset = charsets[random() % 6];
+    const BodyForm form = random() % 2 ? BodyForm::Message : BodyForm::TextPart;
+    const bool closed = random() % 2 != 0;
+    std::string content = RandomContent(random, random() % 40);
+    // Now and then a text with no byte outside one code, so that the conversions succeed too.
+    if (random() % 3 == 0) {
+      std::erase_if(content, [](char c) { return static_cast<unsigned char>(c) >= 0x80 || c == '\0'; });
+      if (charset == CharsetCode::Utf8) content += "\xe6\x97\xa5";
+    }
+    // A source never holds a zero byte: the decode command cuts it there.
+    if (encoding == TransferEncoding::None) std::erase(content, '\0');
+    const std::string source = Encode(random, content, encoding);
+    const std::string expected = WholeTextBody(source, closed, encoding, charset, form);
+    ASSERT_EQ(StreamedBody(source, closed, encoding, charset, form, false, scratch), expected)
+        << testing::PrintToString(source) << " encoding " << static_cast<int>(encoding) << " charset "
+        << static_cast<int>(charset) << " form " << static_cast<int>(form) << " closed " << closed;
+    ASSERT_EQ(StreamedBody(source, closed, encoding, charset, form, true, scratch), text::NormaliseLineBreaks(expected))
+        << testing::PrintToString(source);
+  }
+}
+
+TEST(WriteBodyTest, LongBodiesAgreeAcrossBatchesAndSlices) {
+  std::mt19937 random(77);
+  mime::BodyScratch scratch;
+  struct Long {
+    const char* name;
+    std::string content;
+  };
+  std::string japanese;
+  for (int i = 0; i < 30000; ++i) japanese += i % 50 == 0 ? "\r\n" : "\xe6\x97\xa5\xe6\x9c\xac ";
+  std::string jis;
+  for (int i = 0; i < 30000; ++i) jis += i % 40 == 0 ? "\x1b(B\r\nab \x1b$B" : "F|";
+  const Long cases[] = {
+      {"Utf8", japanese},
+      {"Jis", "\x1b$B" + jis},
+      // A "." line after long runs of blanks: one it may hold back, one it leaves to the whole text.
+      {"DotAfterHeldBlanks", "abc" + std::string(60000, ' ')},
+      {"DotAfterLongBlanks", "abc" + std::string(70000, '\n')},
+      {"OneLongLine", std::string(100000, 'x')},
+  };
+  for (const Long& c : cases) {
+    for (const TransferEncoding encoding : {TransferEncoding::None, TransferEncoding::Base64,
+                                            TransferEncoding::QuotedPrintable}) {
+      std::string source = Encode(random, c.content, encoding);
+      if (encoding == TransferEncoding::Base64) {
+        source += ".\r\n" + Base64Of("tail") + "\r\n";
+        // One line of the whole content too: decoded in slices.
+        source += Base64Of(c.content) + "\r\n";
+      }
+      for (const CharsetCode charset : {CharsetCode::Utf8, CharsetCode::Iso2022Jp, CharsetCode::None}) {
+        for (const BodyForm form : {BodyForm::Message, BodyForm::TextPart}) {
+          EXPECT_EQ(StreamedBody(source, true, encoding, charset, form, false, scratch),
+                    WholeTextBody(source, true, encoding, charset, form))
+              << c.name << " encoding " << static_cast<int>(encoding) << " charset " << static_cast<int>(charset);
+        }
+      }
+    }
+  }
+}
+
+TEST(TextStreamTest, CrLfFormIsTheNormalisedText) {
+  std::mt19937 random(3);
+  const std::string alphabet = "ab\r\n\x82\xa0";
+  for (int n = 0; n < 3000; ++n) {
+    std::string all;
+    std::string out;
+    mime::StringSink sink(out);
+    mime::TextStream stream(sink, true);
+    for (int k = static_cast<int>(random() % 6); k > 0; --k) {
+      std::string piece(random() % 7, 'a');
+      for (char& ch : piece) ch = alphabet[random() % alphabet.size()];
+      all += piece;
+      stream.Write(piece);
+    }
+    stream.Flush();
+    EXPECT_EQ(out, text::NormaliseLineBreaks(all)) << testing::PrintToString(all);
+  }
+}
+
+// A chunk of a multipart body: its boundary line, header lines (text, file names, embedded messages,
+// encodings, folds), perhaps the empty line, and a body.
+std::string RandomChunk(std::mt19937& random) {
+  static const std::vector<std::string> kHeaderLines = {
+      "Content-Type: text/plain; charset=\"iso-2022-jp\"", "Content-Type: text/plain; charset=utf-8",
+      "Content-Type: text/plain", "Content-Type: message/rfc822", "Content-Type: application/pdf;",
+      " name=\"=?ISO-2022-JP?B?GyRCJCIbKEI=?=.pdf\"", "Content-Disposition: attachment; filename=a.txt",
+      "Content-Transfer-Encoding: base64", "Content-Transfer-Encoding: quoted-printable", "\tcharset=euc-jp",
+      "X-Other: 1", " filename*0*=UTF-8''%E3%81%82"};
+  static const std::vector<std::string> kBodyLines = {
+      "Subject: inner", "From: a@b", "", "", "GyRCJCIbKEI=", "5pel5pys", "=E3=81=82=", "\x1b$B$\"\x1b(B", "plain text",
+      "  ", ".", "Content-Transfer-Encoding: base64", "\xa4\xa2\xa4\xa4", "=00"};
+  const char* const breaks[] = {"\r\n", "\r\n", "\n", "\r"};
+  std::string chunk = random() % 8 == 0 ? "preamble" : "--b";
+  chunk += breaks[random() % 4];
+  for (int k = static_cast<int>(random() % 5); k > 0; --k) chunk += kHeaderLines[random() % kHeaderLines.size()] + breaks[random() % 4];
+  if (random() % 5 != 0) chunk += breaks[random() % 4];
+  for (int k = static_cast<int>(random() % 8); k > 0; --k) chunk += kBodyLines[random() % kBodyLines.size()] + breaks[random() % 4];
+  if (random() % 3 == 0) chunk += std::string(random() % 3, ' ') + breaks[random() % 4];
+  return chunk;
+}
+
+TEST(WritePartTest, AgreesWithDecodePart) {
+  std::mt19937 random(91);
+  mime::PartWork work;  // kept across the chunks, as in a decode: their headers repeat
+  for (int n = 0; n < 4000; ++n) {
+    const std::string chunk = RandomChunk(random);
+    const bool closed = random() % 2 != 0;
+    const bool last = random() % 2 != 0;
+    mime::DecodeOptions options;
+    options.hideFileCode = random() % 2 != 0;
+
+    // The header: the lines up to the first empty line after the first, each followed by CR LF.
+    const text::SourceText source{chunk, closed};
+    text::LineCursor cursor(source);
+    text::Line line;
+    std::string header;
+    std::size_t bodyFrom = text::EndOfLines(source);
+    for (bool first = true; cursor.Next(line); first = false) {
+      header.append(line.text).append("\r\n");
+      if (!first && line.text.empty()) {
+        bodyFrom = line.next;
+        break;
+      }
+    }
+    mime::PartSource part;
+    part.header = header;
+    part.source = &source;
+    part.bodyFrom = bodyFrom;
+    part.bodyTo = text::EndOfLines(source);
+    part.last = last;
+    std::string written;
+    mime::StringSink sink(written);
+    mime::TextStream stream(sink, false);
+    mime::WritePart(part, options, stream, work);
+    stream.Flush();
+
+    std::string expected = LinesWithCrLf(chunk, closed);
+    (void)mime::DecodePart(expected, options);
+    if (last) expected.resize(text::TrimRight(expected).size());
+    ASSERT_EQ(written, expected) << testing::PrintToString(chunk) << " closed " << closed << " last " << last
+                                 << " hide " << options.hideFileCode;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The UTF-8 check and converter read in pieces; the whole-text conversion reads with ICU. Wherever the
+// text is cut, they must agree on whether it is strict UTF-8 and on its cp932 bytes (CR LF breaks).
+TEST(Utf8StreamTest, AgreesWithTheWholeTextConversion) {
+  std::mt19937 random(5);
+  const std::vector<std::string> pieces = {"a", "\r\n", "\r", "\n", "\x1a\x1c\x7f", "\xc2\xa2", "\xc3\xa9",
+                                           "\xe3\x81\x82", "\xe2\x80\x94", "\xe3\x80\x9c", "\xef\xbb\xbf",
+                                           "\xe2\x80\x8b", "\xf0\x9f\x98\x80", "\xf3\xa0\x80\x81", "\xef\xbf\xbe",
+                                           "\xe0\xa0\x80", "\xed\x9f\xbf", "\xf4\x8f\xbf\xbf",
+                                           // not strict UTF-8
+                                           "\xc0\xaf", "\xe0\x9f\xbf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+                                           "\xf5\x80\x80\x80", "\xe3\x81", "\x80", "\xff"};
+  mime::Utf8ToCp932Converter converter;
+  ASSERT_TRUE(converter.Ready());
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    const int count = static_cast<int>(random() % (n % 10 == 0 ? 60 : 12));
+    const bool strict = random() % 2 != 0;
+    for (int k = 0; k < count; ++k) text += pieces[random() % (strict ? 18 : pieces.size())];
+    std::vector<std::size_t> cuts;
+    for (std::size_t pos = 0; pos < text.size(); pos += 1 + random() % 40) cuts.push_back(pos);
+    cuts.push_back(text.size());
+    const auto whole = unicode::Utf8ToCp932(text);
+    for (const auto method : {mime::Utf8Validator::Method::Fastest, mime::Utf8Validator::Method::ByteByByte}) {
+      mime::Utf8Validator validator(method);
+      for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+        validator.Feed(reinterpret_cast<const unsigned char*>(text.data()) + cuts[i], cuts[i + 1] - cuts[i]);
+      validator.Finish();
+      ASSERT_EQ(validator.Valid(), whole.has_value()) << testing::PrintToString(text) << static_cast<int>(method);
+    }
+    if (!whole) continue;
+    mime::Utf8ToCp932Converter pieceConverter;
+    std::string streamed;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+      std::vector<char> out(mime::Utf8ToCp932Converter::RoomFor(cuts[i + 1] - cuts[i]));
+      const char* end = pieceConverter.Convert(reinterpret_cast<const unsigned char*>(text.data()) + cuts[i],
+                                               cuts[i + 1] - cuts[i], out.data());
+      streamed.append(out.data(), static_cast<std::size_t>(end - out.data()));
+    }
+    ASSERT_EQ(streamed, text::NormaliseLineBreaks(*whole)) << testing::PrintToString(text);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The four-state machine of RemoveSpacesInBWords, byte by byte as the rules state it; the function
+// walks it by runs and must drop exactly the same spaces.
+std::string SpacesRemovedByteByByte(std::string_view text) {
+  enum class State { Outside, InLabel, AtB, InPayload };
+  State state = State::Outside;
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char cur = text[i];
+    const char prev = i > 0 ? text[i - 1] : '\0';
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    switch (state) {
+      case State::Outside:
+        if (cur == '=' && next == '?') state = State::InLabel;
+        break;
+      case State::InLabel:
+        if ((cur == 'b' || cur == 'B') && prev == '?' && next == '?') state = State::AtB;
+        break;
+      case State::AtB: state = State::InPayload; break;
+      case State::InPayload:
+        if (cur == '?' && next == '=') state = State::Outside;
+        break;
+    }
+    if (cur == ' ' && (state == State::AtB || state == State::InPayload)) continue;
+    out.push_back(cur);
+  }
+  return out;
+}
+
+TEST(RemoveSpacesInBWordsTest, AgreesWithTheByteByByteMachine) {
+  std::mt19937 random(17);
+  const std::vector<std::string> pieces = {"=?", "?=", "?b?", "?B?", "?q?", " ", "  ", "=", "?", "b", "B", "a", "\t", "\x82\xa0"};
+  for (int n = 0; n < 20000; ++n) {
+    std::string text = "=??b?=";  // so that the machine runs
+    for (int k = static_cast<int>(random() % 16); k > 0; --k) text += pieces[random() % pieces.size()];
+    std::rotate(text.begin(), text.begin() + static_cast<long>(random() % text.size()), text.end());
+    std::string out;
+    if (!mime::RemoveSpacesInBWords(text, out)) continue;
+    ASSERT_EQ(out, SpacesRemovedByteByByte(text)) << testing::PrintToString(text);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The walk of a part's body skips lines; none it skips may start with "--" or name a boundary, and it
+// stops at a line start.
+TEST(BoundaryListTest, SkipsOnlyLinesThatCannotMatter) {
+  std::mt19937 random(29);
+  const std::vector<std::string> pieces = {"a", "-", "--", "=", "boundary=", "BoUnDaRy=", "\r\n", "\n", "\r", " ", "\x82\x2d", "y="};
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    for (int k = static_cast<int>(random() % 30); k > 0; --k) text += pieces[random() % pieces.size()];
+    const std::size_t skipped = mime::BoundaryList::SkipToLineThatMayMatter(text, 0);
+    ASSERT_LE(skipped, text.size());
+    ASSERT_TRUE(skipped == 0 || text[skipped - 1] == '\n' || text[skipped - 1] == '\r') << testing::PrintToString(text);
+    text::LineCursor cursor(text::SourceText{text});
+    text::Line line;
+    while (cursor.Next(line) && line.start < skipped) {
+      ASSERT_FALSE(line.text.substr(0, 2) == "--") << testing::PrintToString(text);
+      ASSERT_FALSE(text::MayContainNoCase(line.text, "boundary=")) << testing::PrintToString(text);
+    }
   }
 }
 

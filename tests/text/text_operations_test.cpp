@@ -1,5 +1,5 @@
-// Tests of the Shift_JIS text helpers and the replace operations, including a randomised comparison
-// of the one-pass ReplaceAll with the rescan-from-the-start loop it stands for.
+// Tests of the Shift_JIS text helpers, the line walker and the replace operations, including a
+// randomised comparison of the one-pass ReplaceAll with the rescan-from-the-start loop it stands for.
 #include "text/text_operations.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codec/sjis_char.h"
+#include "text/line_reader.h"
 
 namespace {
 
@@ -75,10 +76,9 @@ TEST(ContainsTest, UsesCharacterStarts) {
 TEST(CaseTest, MapsSingleByteAsciiLettersOnly) {
   const std::string s = "Abc-" + kA + "z" + kSo + "\xB1";  // \xB1: half-width katakana
   EXPECT_EQ(text::ToUpper(s), "ABC-" + kA + "Z" + kSo + "\xB1");
-  EXPECT_EQ(text::ToLower(s), "abc-" + kA + "z" + kSo + "\xB1");
   // 83 61 is one character whose trail byte is "a": it must not become 83 41 (ア).
   EXPECT_EQ(text::ToUpper("\x83\x61q"), "\x83\x61Q");
-  EXPECT_EQ(text::ToLower("\x83\x41Q"), "\x83\x41q");
+  EXPECT_EQ(text::ToUpper("\x83\x41q"), "\x83\x41Q");
   // A lead byte before a space stands alone; the letter after it is mapped.
   EXPECT_EQ(text::ToUpper("\x82 a"), "\x82 A");
 }
@@ -103,12 +103,18 @@ struct SplitCase {
 };
 void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
-class SplitLinesTest : public ::testing::TestWithParam<SplitCase> {};
+class LineReaderTest : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitLinesTest, Splits) { EXPECT_EQ(text::SplitLines(GetParam().text), GetParam().lines); }
+TEST_P(LineReaderTest, Splits) {
+  std::vector<std::string> lines;
+  text::LineReader reader(GetParam().text);
+  std::string_view line;
+  while (reader.Next(line)) lines.emplace_back(line);
+  EXPECT_EQ(lines, GetParam().lines);
+}
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SplitLinesTest,
+    Cases, LineReaderTest,
     ::testing::Values(SplitCase{"Empty", "", {}}, SplitCase{"NoBreak", "abc", {"abc"}},
                       SplitCase{"EndsWithBreak", "a\r\n", {"a", ""}},
                       SplitCase{"AllThreeBreaks", "a\rb\nc\r\nd", {"a", "b", "c", "d"}},
@@ -119,9 +125,57 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"KanjiKept", kHyo + "\r\n" + kSo, {kHyo, kSo}}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
-TEST(JoinLinesTest, EndsEveryLineWithCrLf) {
-  EXPECT_EQ(text::JoinLines({}), "");
-  EXPECT_EQ(text::JoinLines({"a", "", kHyo}), "a\r\n\r\n" + kHyo + "\r\n");
+// A closed text reads as the text followed by CR LF, without the copy; positions and ranges of lines
+// cover it exactly, and writing lines with CR LF gives each line followed by CR LF.
+TEST(LineCursorTest, ClosedTextReadsAsTextAndCrLf) {
+  std::mt19937 random(8);
+  const std::string alphabet = "ab\r\n\x82";
+  for (int n = 0; n < 3000; ++n) {
+    std::string s(random() % 9, 'a');
+    for (char& ch : s) ch = alphabet[random() % alphabet.size()];
+    for (const bool closed : {false, true}) {
+      const std::string whole = closed ? s + "\r\n" : s;
+      std::vector<std::string> expected;
+      text::LineReader reader(whole);
+      std::string_view view;
+      while (reader.Next(view)) expected.emplace_back(view);
+
+      const text::SourceText source{s, closed};
+      std::vector<std::string> lines;
+      std::vector<std::size_t> starts;
+      text::LineCursor cursor(source);
+      text::Line line;
+      std::size_t next = 0;
+      while (cursor.Next(line)) {
+        EXPECT_EQ(line.start, next);
+        next = line.next;
+        lines.emplace_back(line.text);
+        starts.push_back(line.start);
+      }
+      ASSERT_EQ(lines, expected) << testing::PrintToString(s) << closed;
+      EXPECT_EQ(cursor.Position(), text::EndOfLines(source));
+
+      std::string joined;
+      for (const auto& l : expected) joined += l + "\r\n";
+      std::string written;
+      text::WriteLinesWithCrLf(source, 0, text::EndOfLines(source), [&](std::string_view piece) { written += piece; });
+      EXPECT_EQ(written, joined);
+      std::string trimmed;
+      const bool any = text::WriteLinesWithCrLfTrimmed(source, 0, text::EndOfLines(source),
+                                                       [&](std::string_view piece) { trimmed += piece; });
+      EXPECT_EQ(trimmed, text::TrimRight(joined));
+      EXPECT_EQ(any, !text::TrimRight(joined).empty());
+      // A range of lines from any line start reads the lines from there on.
+      if (!starts.empty()) {
+        const std::size_t k = random() % starts.size();
+        std::string rest;
+        text::WriteLinesWithCrLf(source, starts[k], text::EndOfLines(source), [&](std::string_view piece) { rest += piece; });
+        std::string expectedRest;
+        for (std::size_t i = k; i < expected.size(); ++i) expectedRest += expected[i] + "\r\n";
+        EXPECT_EQ(rest, expectedRest);
+      }
+    }
+  }
 }
 
 TEST(NormaliseLineBreaksTest, EveryBreakBecomesCrLf) {
@@ -338,16 +392,17 @@ TEST(ReplaceAllEquivalenceTest, MatchesTheLoopOnCollapsingRules) {
 namespace {
 
 // The in-place form rewrites the text backwards in its own buffer; it must give the copying form's text.
+// The test of CR LF breaks reads eight bytes at a time; it must say whether normalising changes nothing.
 TEST(NormaliseInPlaceTest, AgreesWithTheCopyingForm) {
   std::mt19937 random(5);
   const std::string alphabet = "ab\r\n\x82\xa0";
   for (int n = 0; n < 5000; ++n) {
-    std::string s(random() % 12, 'a');
+    std::string s(random() % (n % 2 ? 12 : 40), 'a');
     for (char& ch : s) ch = alphabet[random() % alphabet.size()];
     std::string inPlace = s;
     text::NormaliseLineBreaksInPlace(inPlace);
     EXPECT_EQ(inPlace, text::NormaliseLineBreaks(s)) << testing::PrintToString(s);
-    EXPECT_EQ(text::HasOnlyCrLfBreaks(s), text::NormaliseLineBreaks(s) == s) << testing::PrintToString(s);
+    EXPECT_EQ(text::HasOnlyCrLfBreaks(s), inPlace == s) << testing::PrintToString(s);
   }
 }
 
@@ -360,6 +415,28 @@ TEST(StartsWithNoCaseTest, FoldsSingleByteLettersOnly) {
   EXPECT_FALSE(text::StartsWithNoCase("Content", "content-type:"));
   EXPECT_TRUE(text::StartsWithNoCase("\x83\x41" "b", "\x83\x41" "B"));
   EXPECT_FALSE(text::StartsWithNoCase("\x83\x61", "\x83\x41"));  // the trail byte of a kanji is not a letter
+}
+
+}  // namespace
+
+namespace {
+
+// The quick byte test may say yes where the character-aware search says no, never the other way.
+TEST(MayContainNoCaseTest, NeverMissesWhatTheSearchFinds) {
+  std::mt19937 random(23);
+  const std::string alphabet = "cChHaArRsSeEtT=\"\x82\x83 ";
+  for (int n = 0; n < 5000; ++n) {
+    std::string s(random() % 30, 'a');
+    for (char& ch : s) ch = alphabet[random() % alphabet.size()];
+    for (const char* needle : {"charset=", "ch", "c", "set=\""}) {
+      if (text::ContainsNoCase(s, needle)) {
+        EXPECT_TRUE(text::MayContainNoCase(s, needle)) << testing::PrintToString(s);
+      }
+    }
+  }
+  EXPECT_TRUE(text::MayContainNoCase("x; CharSet=UTF-8", "charset=utf-8"));
+  EXPECT_FALSE(text::MayContainNoCase("x; charset=utf-7", "charset=utf-8"));
+  EXPECT_FALSE(text::MayContainNoCase("charse", "charset"));
 }
 
 }  // namespace

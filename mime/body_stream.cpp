@@ -1,0 +1,454 @@
+// A text body decoded in one pass from the source into the result.
+//
+// The decoded text D of a base64 or quoted-printable body is the lines' pieces one after the other,
+// where a base64 line "." first trims what came before it and then adds CR LF "." CR LF. The body is
+// D trimmed on the right (T), converted by its charset. What the conversion does depends on the whole
+// of T: UTF-8 anywhere invalid leaves T unconverted, ESC $ B anywhere reads T as ISO-2022-JP, a text of
+// at most two bytes may not convert at all. So the lines are decoded twice: the first pass only learns
+// these facts (and T's length), the second writes, converting as it goes. The rare bodies whose
+// conversion the facts do not settle (UTF-7, an ESC byte under a converting charset, tiny texts, a "."
+// line that trims a long run) are decoded the plain way, as a whole text.
+#include "mime/body_stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "codec/sjis_conversion.h"
+#include "codec/transfer_decoding.h"
+#include "mime/part.h"
+#include "mime/utf8_stream.h"
+#include "text/text_operations.h"
+
+namespace mime {
+
+namespace {
+
+using text::Line;
+using text::LineCursor;
+using text::SourceText;
+
+constexpr unsigned char kEsc = 0x1B;
+constexpr std::string_view kEscDollarB = "\x1b$B";
+constexpr std::string_view kDotBlock = "\r\n.\r\n";
+
+// Decoded bytes gathered before they are passed on.
+constexpr std::size_t kBatch = 32 * 1024;
+// A long line is decoded a slice at a time (base64 slices: a multiple of four characters).
+constexpr std::size_t kSlice = 16 * 1024;
+// A "." line may trim at most this much when the body streams; more is left to the plain way.
+constexpr std::size_t kMaxHeldBlanks = 64 * 1024;
+// Progress is told after about this much of the source.
+constexpr std::size_t kProgressStep = 4 * 1024 * 1024;
+
+constexpr bool IsBlank(unsigned char b) { return b <= 0x20; }
+
+// Position after the last byte of [s, s + n) that is not blank, or 0.
+std::size_t NonBlankEnd(const unsigned char* s, std::size_t n) {
+  while (n > 0 && IsBlank(s[n - 1])) --n;
+  return n;
+}
+
+// Tells progress at every step of the source while one pass walks [from, to), as the fraction of the
+// first or second half of that walk.
+class PassProgress {
+ public:
+  PassProgress(const BodyProgress& progress, std::size_t from, std::size_t to, int pass)
+      : progress_(progress), from_(from), span_(to > from ? to - from : 0), pass_(pass), next_(from + kProgressStep) {}
+
+  void At(std::size_t position) {
+    if (position < next_ || progress_.options == nullptr) return;
+    next_ = position + kProgressStep;
+    const std::size_t walked = std::min(position - from_, span_);
+    ReportProgress(*progress_.options, from_ + (static_cast<std::size_t>(pass_) * span_ + walked) / 2, progress_.total);
+  }
+
+ private:
+  const BodyProgress& progress_;
+  std::size_t from_, span_;
+  int pass_;
+  std::size_t next_;
+};
+
+// ---- The decoded text of base64 and quoted-printable lines ----
+
+// Decodes the lines [from, to) into `receiver`: Bytes(data, n) for decoded bytes in order (gathered
+// into batches) and Dot() for a base64 "." line.
+template <typename Receiver>
+void DecodeLines(const SourceText& source, std::size_t from, std::size_t to, TransferEncoding encoding,
+                 std::vector<unsigned char>& batch, PassProgress& progress, Receiver& receiver) {
+  batch.resize(kBatch + kSlice + 8);
+  unsigned char* const begin = batch.data();
+  unsigned char* used = begin;
+  auto flush = [&] {
+    if (used != begin) receiver.Bytes(begin, static_cast<std::size_t>(used - begin));
+    used = begin;
+  };
+  auto room = [&](std::size_t n) {
+    if (static_cast<std::size_t>(batch.data() + batch.size() - used) < n) flush();
+  };
+  // Appends what a decoder wrote at `start`..`end`, cut at its first zero byte; true when cut.
+  auto keep = [&](unsigned char* start, unsigned char* end) {
+    const void* zero = std::memchr(start, 0, static_cast<std::size_t>(end - start));
+    used = zero != nullptr ? static_cast<unsigned char*>(const_cast<void*>(zero)) : end;
+    if (static_cast<std::size_t>(used - begin) >= kBatch) flush();
+    return zero != nullptr;
+  };
+
+  LineCursor cursor(source, from, to);
+  Line line;
+  while (cursor.Next(line)) {
+    progress.At(line.start);
+    if (encoding == TransferEncoding::Base64) {
+      if (line.text == ".") {
+        flush();
+        receiver.Dot();
+        continue;
+      }
+      const std::string_view trimmed = text::Trim(line.text);
+      // Each line decodes by itself; its piece ends at its first zero byte.
+      for (std::size_t pos = 0; pos < trimmed.size(); pos += kSlice) {
+        const std::string_view slice = trimmed.substr(pos, kSlice);
+        room(codec::base64_group_bytes(slice.size()));
+        const std::size_t whole = codec::base64_group_bytes(slice.size());
+        const std::size_t kept = codec::decode_base64_groups_to_zero(slice, used);
+        used += kept;
+        if (static_cast<std::size_t>(used - begin) >= kBatch) flush();
+        if (kept < whole) break;  // cut at a zero byte
+      }
+      continue;
+    }
+    // Quoted-printable: each line is decoded with its CR LF, so that "=" at its end joins the next.
+    if (line.text.empty()) {
+      room(2);
+      *used++ = '\r';
+      *used++ = '\n';
+      continue;
+    }
+    const std::string_view whole = line.EndsWithCrLfInMemory() ? line.WithCrLf() : line.text;
+    const char* s = whole.data();
+    const char* const e = s + whole.size();
+    bool cut = false;
+    while (s < e && !cut) {
+      const char* sliceEnd = e - s > static_cast<std::ptrdiff_t>(kSlice) ? s + kSlice : e;
+      room(static_cast<std::size_t>(sliceEnd - s));
+      unsigned char* start = used;
+      unsigned char* o = used;
+      const char* before = s;
+      codec::decode_quoted_printable_run(s, sliceEnd, o);
+      cut = keep(start, o);
+      if (s == before || (s < sliceEnd && sliceEnd == e)) break;  // an escape waits for bytes past the end
+    }
+    if (cut || line.EndsWithCrLfInMemory()) continue;
+    // The line's CR LF is not in memory: the rest of the line (at most an escape cut short) is decoded
+    // with it from a copy.
+    char tail[4];
+    const auto rest = static_cast<std::size_t>(e - s);
+    std::memcpy(tail, s, rest);
+    tail[rest] = '\r';
+    tail[rest + 1] = '\n';
+    room(rest + 2);
+    unsigned char* start = used;
+    keep(start, start + codec::decode_quoted_printable_bytes(std::string_view(tail, rest + 2), start));
+  }
+  // The lines come to the whole-text decoding each followed by CR LF, which reads one more, empty line
+  // after them: CR LF more in quoted-printable.
+  if (encoding == TransferEncoding::QuotedPrintable) {
+    room(2);
+    *used++ = '\r';
+    *used++ = '\n';
+  }
+  flush();
+}
+
+// ---- First pass: the facts of the decoded text ----
+
+struct Facts {
+  bool empty = true;             // D has no bytes
+  std::size_t length = 0;        // bytes of D
+  std::size_t trimmedLength = 0; // bytes of T
+  std::size_t longestTrim = 0;   // the most a "." line trimmed
+  bool hasDots = false;
+  bool hasEsc = false;
+  bool hasEscDollarB = false;
+  Utf8Validator utf8;
+  bool checkUtf8 = false;
+};
+
+class FactsReceiver {
+ public:
+  explicit FactsReceiver(Facts& facts) : f_(facts) {}
+
+  void Bytes(const unsigned char* s, std::size_t n) {
+    if (n == 0) return;
+    f_.empty = false;
+    if (const std::size_t end = NonBlankEnd(s, n); end > 0) f_.trimmedLength = f_.length + end;
+    f_.length += n;
+    if (f_.checkUtf8) f_.utf8.Feed(s, n);
+    if (!f_.hasEsc && std::memchr(s, kEsc, n) != nullptr) f_.hasEsc = true;
+    if (f_.hasEsc && !f_.hasEscDollarB) FindEscDollarB(s, n);
+    last_[0] = n >= 2 ? s[n - 2] : last_[1];
+    last_[1] = s[n - 1];
+  }
+
+  void Dot() {
+    f_.hasDots = true;
+    f_.longestTrim = std::max(f_.longestTrim, f_.length - f_.trimmedLength);
+    f_.length = f_.trimmedLength;
+    Bytes(reinterpret_cast<const unsigned char*>(kDotBlock.data()), kDotBlock.size());
+  }
+
+ private:
+  // ESC $ B in these bytes or across the end of the last ones.
+  void FindEscDollarB(const unsigned char* s, std::size_t n) {
+    const std::string_view here(reinterpret_cast<const char*>(s), n);
+    if (here.find(kEscDollarB) != std::string_view::npos ||
+        (last_[1] == kEsc && here.substr(0, 2) == "$B") || (last_[0] == kEsc && last_[1] == '$' && here[0] == 'B'))
+      f_.hasEscDollarB = true;
+  }
+
+  Facts& f_;
+  unsigned char last_[2] = {0, 0};
+};
+
+// The facts of the lines + CR LF text of [from, end) of the source's bytes, read straight from them:
+// a line break of any kind is blank and is read as a line break by every converter.
+Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool checkUtf8) {
+  Facts f;
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data()) + from;
+  const std::size_t n = end - from;
+  f.empty = false;
+  f.trimmedLength = NonBlankEnd(s, n);
+  f.length = n;
+  const std::string_view t(reinterpret_cast<const char*>(s), f.trimmedLength);
+  f.hasEsc = t.find(static_cast<char>(kEsc)) != std::string_view::npos;
+  f.hasEscDollarB = f.hasEsc && t.find(kEscDollarB) != std::string_view::npos;
+  if (checkUtf8) {
+    f.checkUtf8 = true;
+    f.utf8.Feed(s, f.trimmedLength);
+    f.utf8.Finish();
+  }
+  return f;
+}
+
+// ---- Second pass: the converters and the trimmed text ----
+
+enum class Conversion { Raw, Iso2022Jp, EucJp, Utf8 };
+
+// Takes T's bytes in pieces and writes them converted.
+class ConvertingWriter {
+ public:
+  ConvertingWriter(Conversion conversion, TextStream& out)
+      : conversion_(conversion),
+        out_(out),
+        japanese_(conversion == Conversion::EucJp ? codec::StreamingJapaneseConverter::Source::EucJp
+                                                  : codec::StreamingJapaneseConverter::Source::Iso2022Jp) {
+    if (conversion == Conversion::Utf8) utf8_.emplace();  // its table is made only for UTF-8
+  }
+
+  void Write(const unsigned char* s, std::size_t n) {
+    switch (conversion_) {
+      case Conversion::Raw: out_.Write(std::string_view(reinterpret_cast<const char*>(s), n)); break;
+      case Conversion::Utf8:
+        for (std::size_t done = 0; done < n;) {
+          const std::size_t piece = std::min(n - done, kBatch);
+          char* o = out_.Reserve(Utf8ToCp932Converter::RoomFor(piece));
+          out_.Commit(utf8_->Convert(s + done, piece, o));
+          done += piece;
+        }
+        break;
+      default:
+        for (std::size_t done = 0; done < n;) {
+          const std::size_t piece = std::min(n - done, kBatch);
+          char* o = out_.Reserve(codec::StreamingJapaneseConverter::room_for(piece));
+          out_.Commit(japanese_.convert(reinterpret_cast<const char*>(s) + done, piece, o));
+          done += piece;
+        }
+        break;
+    }
+  }
+
+  void Finish() {
+    if (conversion_ == Conversion::Iso2022Jp || conversion_ == Conversion::EucJp)
+      out_.Commit(japanese_.finish(out_.Reserve(codec::StreamingJapaneseConverter::room_for(0))));
+  }
+
+ private:
+  Conversion conversion_;
+  TextStream& out_;
+  codec::StreamingJapaneseConverter japanese_;
+  std::optional<Utf8ToCp932Converter> utf8_;
+};
+
+// Rebuilds T from the decoded pieces: the blanks before a "." line are held back until it is known
+// whether they stay, and nothing past T's length goes on.
+class TrimmedReceiver {
+ public:
+  TrimmedReceiver(ConvertingWriter& writer, const Facts& facts, std::vector<unsigned char>& held)
+      : writer_(writer), limit_(facts.trimmedLength), holdBlanks_(facts.hasDots), held_(held) {
+    held_.clear();
+  }
+
+  void Bytes(const unsigned char* s, std::size_t n) {
+    if (!holdBlanks_) {
+      Pass(s, n);
+      return;
+    }
+    const std::size_t end = NonBlankEnd(s, n);
+    if (end == 0) {
+      held_.insert(held_.end(), s, s + n);
+      // The first pass saw no "." line trim this much, so these blanks stay.
+      if (held_.size() > kMaxHeldBlanks) PassHeld();
+      return;
+    }
+    PassHeld();
+    Pass(s, end);
+    held_.insert(held_.end(), s + end, s + n);
+  }
+
+  void Dot() {
+    held_.clear();
+    Bytes(reinterpret_cast<const unsigned char*>(kDotBlock.data()), kDotBlock.size());
+  }
+
+ private:
+  void PassHeld() {
+    if (held_.empty()) return;
+    Pass(held_.data(), held_.size());
+    held_.clear();
+  }
+
+  void Pass(const unsigned char* s, std::size_t n) {
+    n = std::min(n, limit_ - passed_);
+    if (n == 0) return;
+    writer_.Write(s, n);
+    passed_ += n;
+  }
+
+  ConvertingWriter& writer_;
+  std::size_t limit_;
+  std::size_t passed_ = 0;
+  bool holdBlanks_;
+  std::vector<unsigned char>& held_;
+};
+
+// ---- The plain way: the whole text ----
+
+void WriteWholeText(const SourceText& source, std::size_t from, std::size_t to, TransferEncoding encoding,
+                    CharsetCode charset, BodyForm form, TextStream& out, std::string& lines) {
+  lines.clear();
+  text::WriteLinesWithCrLf(source, from, to, [&](std::string_view piece) { lines.append(piece); });
+  if (form == BodyForm::TextPart) {
+    (void)DecodePartBody(lines, encoding);
+    std::string copy(text::TrimRight(lines));
+    if (ConvertTextCharset(copy, charset)) lines = std::move(copy);
+    out.Write(lines);
+    return;
+  }
+  std::string decoded;
+  if (encoding == TransferEncoding::None) {
+    decoded = std::move(lines);
+  } else {
+    decoded = DecodeTransferLines(lines, encoding);
+    if (decoded.empty()) return;
+  }
+  decoded.resize(text::TrimRight(decoded).size());
+  (void)ConvertTextCharset(decoded, charset);
+  out.Write(decoded);
+}
+
+// How T converts, from the facts; nullopt when the facts do not settle it.
+bool ChooseConversion(const Facts& f, CharsetCode charset, Conversion& conversion) {
+  // convert_japanese_text hands back a text of at most two bytes that starts with a line break;
+  // D's bytes and the source's may count line breaks differently, so every short text goes the plain way.
+  if (f.trimmedLength <= 4 || f.longestTrim > kMaxHeldBlanks) return false;
+  switch (charset) {
+    case CharsetCode::Iso2022Jp: conversion = Conversion::Iso2022Jp; return true;  // its output holds no ESC
+    case CharsetCode::EucJp:
+      if (f.hasEsc) return false;  // the output might hold ESC $ B
+      conversion = Conversion::EucJp;
+      return true;
+    case CharsetCode::Utf8:
+      if (f.hasEsc) return false;
+      if (!f.utf8.Valid()) {
+        conversion = Conversion::Raw;
+        return true;
+      }
+      if (!Utf8ToCp932Converter().Ready()) return false;
+      conversion = Conversion::Utf8;
+      return true;
+    case CharsetCode::Utf7: return false;
+    default:
+      conversion = f.hasEscDollarB ? Conversion::Iso2022Jp : Conversion::Raw;
+      return true;
+  }
+}
+
+// The bytes of the source's lines [from, to), without the closing CR LF.
+std::size_t BytesEnd(const SourceText& source, std::size_t to) { return std::min(to, source.bytes.size()); }
+
+}  // namespace
+
+void WriteBody(const SourceText& source, std::size_t from, std::size_t to, TransferEncoding encoding,
+               CharsetCode charset, BodyForm form, TextStream& out, BodyScratch& scratch,
+               const BodyProgress& progress) {
+  Line firstLine;
+  if (!LineCursor(source, from, to).Next(firstLine)) return;
+  const bool checkUtf8 = charset == CharsetCode::Utf8;
+
+  Facts facts;
+  if (encoding != TransferEncoding::None) {
+    PassProgress first(progress, from, to, 0);
+    facts.checkUtf8 = checkUtf8;
+    FactsReceiver receiver(facts);
+    DecodeLines(source, from, to, encoding, scratch.decoded, first, receiver);
+    facts.utf8.Finish();
+    if (facts.empty) {
+      if (form == BodyForm::Message) return;
+      encoding = TransferEncoding::None;  // a text part then keeps its own lines
+    }
+  }
+  // A text part whose lines stand as they are keeps them all when nothing converts.
+  const bool keepLinesUnconverted = form == BodyForm::TextPart && encoding == TransferEncoding::None;
+  const std::size_t bytesFrom = std::min(from, source.bytes.size());
+  const std::size_t bytesEnd = BytesEnd(source, to);
+  if (encoding == TransferEncoding::None) facts = RawFacts(source.bytes, bytesFrom, bytesEnd, checkUtf8);
+
+  Conversion conversion = Conversion::Raw;
+  if (!ChooseConversion(facts, charset, conversion)) {
+    WriteWholeText(source, from, to, encoding, charset, form, out, scratch.text);
+    return;
+  }
+
+  if (encoding == TransferEncoding::None) {
+    if (conversion == Conversion::Raw) {
+      if (keepLinesUnconverted) {
+        text::WriteLinesWithCrLf(source, from, to, [&](std::string_view piece) { out.WriteCrLf(piece); });
+        return;
+      }
+      (void)text::WriteLinesWithCrLfTrimmed(source, from, to, [&](std::string_view piece) { out.WriteCrLf(piece); });
+      return;
+    }
+    // Every converter reads CR LF, CR and LF alike, so the source's own bytes stand for the lines.
+    ConvertingWriter writer(conversion, out);
+    PassProgress second(progress, from, to, 1);
+    const auto* s = reinterpret_cast<const unsigned char*>(source.bytes.data()) + bytesFrom;
+    for (std::size_t done = 0; done < facts.trimmedLength;) {
+      const std::size_t piece = std::min(facts.trimmedLength - done, kProgressStep);
+      writer.Write(s + done, piece);
+      done += piece;
+      second.At(bytesFrom + done);
+    }
+    writer.Finish();
+    return;
+  }
+
+  ConvertingWriter writer(conversion, out);
+  TrimmedReceiver receiver(writer, facts, scratch.held);
+  PassProgress second(progress, from, to, 1);
+  DecodeLines(source, from, to, encoding, scratch.decoded, second, receiver);
+  writer.Finish();
+}
+
+}  // namespace mime

@@ -1,0 +1,390 @@
+// Strict UTF-8 read in pieces: validation and conversion to cp932.
+#include "mime/utf8_stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
+#include "text/unicode_conversion.h"
+
+namespace mime {
+
+namespace {
+
+// Whether the eight bytes at `s` are all ASCII.
+inline bool EightAscii(const unsigned char* s) {
+  std::uint64_t word;
+  std::memcpy(&word, s, 8);
+  return (word & 0x8080808080808080ULL) == 0;
+}
+
+// Length of a character from its first byte (0: a byte that cannot start one).
+inline int SequenceLength(unsigned b) {
+  if (b < 0x80) return 1;
+  if (b >= 0xC2 && b <= 0xDF) return 2;
+  if (b >= 0xE0 && b <= 0xEF) return 3;
+  if (b >= 0xF0 && b <= 0xF4) return 4;
+  return 0;
+}
+
+}  // namespace
+
+// The range of the first continuation byte after a lead byte (the later ones are 80-BF).
+struct FirstContinuation {
+  unsigned char low, high;
+};
+inline FirstContinuation FirstContinuationAfter(unsigned b) {
+  if (b == 0xE0) return {0xA0, 0xBF};  // no overlong form
+  if (b == 0xED) return {0x80, 0x9F};  // no surrogate
+  if (b == 0xF0) return {0x90, 0xBF};  // no overlong form
+  if (b == 0xF4) return {0x80, 0x8F};  // nothing above U+10FFFF
+  return {0x80, 0xBF};
+}
+
+inline bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PLUMEREAD_UTF8_VECTOR 1
+
+namespace {
+
+
+// The vector check of strict UTF-8 (after Keiser and Lemire, "Validating UTF-8 in less than one
+// instruction per byte", 2021): every byte is judged with the one or three before it through three
+// 16-entry tables, whose bits name the errors a pair of bytes can show.
+constexpr unsigned char kTooShort = 1 << 0;     // a lead byte or ASCII followed by a lead byte or ASCII
+constexpr unsigned char kTooLong = 1 << 1;      // ASCII followed by a continuation byte
+constexpr unsigned char kOverlong3 = 1 << 2;    // E0 80..9F
+constexpr unsigned char kTooLarge = 1 << 3;     // F4 90.. and above
+constexpr unsigned char kSurrogate = 1 << 4;    // ED A0..BF
+constexpr unsigned char kOverlong2 = 1 << 5;    // C0, C1
+constexpr unsigned char kTooLarge1000 = 1 << 6; // F5.. 80..8F
+constexpr unsigned char kOverlong4 = 1 << 6;    // F0 80..8F
+constexpr unsigned char kTwoConts = 1 << 7;     // two continuation bytes (fine only after E0.. or F0..)
+constexpr unsigned char kCarry = kTooShort | kTooLong | kTwoConts;
+
+__attribute__((target("avx2"))) inline __m256i Table16(unsigned char a0, unsigned char a1, unsigned char a2,
+                                                      unsigned char a3, unsigned char a4, unsigned char a5,
+                                                      unsigned char a6, unsigned char a7, unsigned char a8,
+                                                      unsigned char a9, unsigned char a10, unsigned char a11,
+                                                      unsigned char a12, unsigned char a13, unsigned char a14,
+                                                      unsigned char a15) {
+  return _mm256_setr_epi8(static_cast<char>(a0), static_cast<char>(a1), static_cast<char>(a2), static_cast<char>(a3),
+                          static_cast<char>(a4), static_cast<char>(a5), static_cast<char>(a6), static_cast<char>(a7),
+                          static_cast<char>(a8), static_cast<char>(a9), static_cast<char>(a10), static_cast<char>(a11),
+                          static_cast<char>(a12), static_cast<char>(a13), static_cast<char>(a14), static_cast<char>(a15),
+                          static_cast<char>(a0), static_cast<char>(a1), static_cast<char>(a2), static_cast<char>(a3),
+                          static_cast<char>(a4), static_cast<char>(a5), static_cast<char>(a6), static_cast<char>(a7),
+                          static_cast<char>(a8), static_cast<char>(a9), static_cast<char>(a10), static_cast<char>(a11),
+                          static_cast<char>(a12), static_cast<char>(a13), static_cast<char>(a14), static_cast<char>(a15));
+}
+
+// The block shifted by `n` bytes, the last block's bytes coming in at the front.
+template <int n>
+__attribute__((target("avx2"))) inline __m256i Before(__m256i block, __m256i previous) {
+  return _mm256_alignr_epi8(block, _mm256_permute2x128_si256(previous, block, 0x21), 16 - n);
+}
+
+__attribute__((target("avx2"))) inline __m256i HighNibbles(__m256i v) {
+  return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+}
+
+// Errors of one block, given the block before it.
+__attribute__((target("avx2"))) __m256i BlockErrors(__m256i block, __m256i previous) {
+  const __m256i prev1 = Before<1>(block, previous);
+  const __m256i byte1High = _mm256_shuffle_epi8(
+      Table16(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoConts, kTwoConts,
+              kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort, kTooShort | kOverlong3 | kSurrogate,
+              kTooShort | kTooLarge | kTooLarge1000 | kOverlong4),
+      HighNibbles(prev1));
+  const __m256i byte1Low = _mm256_shuffle_epi8(
+      Table16(kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry, kCarry | kTooLarge,
+              kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+              kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+              kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+              kCarry | kTooLarge | kTooLarge1000 | kSurrogate, kCarry | kTooLarge | kTooLarge1000,
+              kCarry | kTooLarge | kTooLarge1000),
+      _mm256_and_si256(prev1, _mm256_set1_epi8(0x0F)));
+  const __m256i byte2High = _mm256_shuffle_epi8(
+      Table16(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+              kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
+              kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
+              kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+              kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge, kTooShort, kTooShort, kTooShort, kTooShort),
+      HighNibbles(block));
+  const __m256i special = _mm256_and_si256(_mm256_and_si256(byte1High, byte1Low), byte2High);
+  // A continuation byte must follow a continuation byte just where a lead byte two or three bytes back
+  // asks for it; kTwoConts marks every pair of continuation bytes, so the two must agree.
+  const __m256i third = _mm256_subs_epu8(Before<2>(block, previous), _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+  const __m256i fourth = _mm256_subs_epu8(Before<3>(block, previous), _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+  const __m256i must = _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+  return _mm256_xor_si256(must, special);
+}
+
+// Whether a block ends inside a character: a lead byte too near its end.
+__attribute__((target("avx2"))) __m256i EndsInside(__m256i block) {
+  const __m256i limits = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                          -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xF0 - 1),
+                                          static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1));
+  return _mm256_subs_epu8(block, limits);
+}
+
+__attribute__((target("avx2"))) void CheckBlocks(const unsigned char* s, std::size_t blocks, unsigned char* previousBytes,
+                                                  unsigned char* errorBytes, bool& previousIncomplete) {
+  __m256i previous = _mm256_load_si256(reinterpret_cast<const __m256i*>(previousBytes));
+  __m256i errors = _mm256_load_si256(reinterpret_cast<const __m256i*>(errorBytes));
+  __m256i incomplete = previousIncomplete ? _mm256_set1_epi8(1) : _mm256_setzero_si256();
+  for (std::size_t b = 0; b < blocks; ++b, s += 32) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    if (_mm256_movemask_epi8(block) == 0) {
+      errors = _mm256_or_si256(errors, incomplete);  // ASCII after a character cut short
+      incomplete = _mm256_setzero_si256();
+    } else {
+      errors = _mm256_or_si256(errors, BlockErrors(block, previous));
+      incomplete = EndsInside(block);
+    }
+    previous = block;
+  }
+  _mm256_store_si256(reinterpret_cast<__m256i*>(previousBytes), previous);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(errorBytes), errors);
+  previousIncomplete = !_mm256_testz_si256(incomplete, incomplete);
+}
+
+bool ProcessorHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+}  // namespace
+#endif
+
+Utf8Validator::Utf8Validator(Method method) : vector_(false) {
+#ifdef PLUMEREAD_UTF8_VECTOR
+  vector_ = method == Method::Fastest && ProcessorHasAvx2();
+#else
+  (void)method;
+#endif
+}
+
+void Utf8Validator::Feed(const unsigned char* s, std::size_t n) {
+  if (!vector_) {
+    FeedBytes(s, n);
+    return;
+  }
+  // Whole blocks go to the vector check; a block cut by the end of a piece waits for the rest.
+  if (carried_ > 0) {
+    const std::size_t take = std::min(n, sizeof carry_ - carried_);
+    std::memcpy(carry_ + carried_, s, take);
+    carried_ += take;
+    s += take;
+    n -= take;
+    if (carried_ < sizeof carry_) return;
+    FeedBlocks(carry_, 1);
+    carried_ = 0;
+  }
+  FeedBlocks(s, n / 32);
+  carried_ = n % 32;
+  std::memcpy(carry_, s + n - carried_, carried_);
+}
+
+void Utf8Validator::FeedBlocks(const unsigned char* s, std::size_t blocks) {
+#ifdef PLUMEREAD_UTF8_VECTOR
+  if (blocks > 0) CheckBlocks(s, blocks, previous_, errors_, previousIncomplete_);
+#else
+  (void)s;
+  (void)blocks;
+#endif
+}
+
+void Utf8Validator::Finish() {
+  if (!vector_ || finished_) return;
+  finished_ = true;
+  // The last bytes are checked as a block followed by ASCII, which a character cut short fails.
+  if (carried_ > 0) {
+    std::memset(carry_ + carried_, 0, sizeof carry_ - carried_);
+    FeedBlocks(carry_, 1);
+    carried_ = 0;
+  }
+  unsigned char tail[32] = {};
+  FeedBlocks(tail, 1);
+}
+
+bool Utf8Validator::Valid() const {
+  if (!vector_) return ok_ && pending_ == 0;
+  for (const unsigned char e : errors_)
+    if (e != 0) return false;
+  return true;
+}
+
+void Utf8Validator::FeedBytes(const unsigned char* s, std::size_t n) {
+  if (!ok_) return;
+  const unsigned char* const e = s + n;
+  // A character begun in the last piece is finished first.
+  while (pending_ > 0 && s < e) {
+    const unsigned char b = *s++;
+    if (b < low_ || b > high_) {
+      ok_ = false;
+      return;
+    }
+    --pending_;
+    low_ = 0x80;
+    high_ = 0xBF;
+  }
+  while (s < e) {
+    const unsigned b = *s;
+    if (b < 0x80) {
+      ++s;
+      while (e - s >= 8 && EightAscii(s)) s += 8;
+      continue;
+    }
+    // The common case in Japanese text: a three-byte character whose second byte may be any
+    // continuation byte (not after E0 or ED); both continuation bytes are tested at once.
+    if ((b & 0xF0) == 0xE0 && b != 0xE0 && b != 0xED && e - s >= 3) {
+      std::uint16_t pair;
+      std::memcpy(&pair, s + 1, 2);
+      if ((pair & 0xC0C0) != 0x8080) {
+        ok_ = false;
+        return;
+      }
+      s += 3;
+      continue;
+    }
+    const int length = SequenceLength(b);
+    if (length == 0) {
+      ok_ = false;
+      return;
+    }
+    const FirstContinuation first = FirstContinuationAfter(b);
+    if (e - s >= length) {
+      // A whole character: its continuation bytes are checked at once.
+      if (s[1] < first.low || s[1] > first.high || (length > 2 && !IsContinuation(s[2])) ||
+          (length > 3 && !IsContinuation(s[3]))) {
+        ok_ = false;
+        return;
+      }
+      s += length;
+      continue;
+    }
+    // Cut by the end of the piece: the rest is checked as it comes.
+    pending_ = length - 1;
+    low_ = first.low;
+    high_ = first.high;
+    for (++s; s < e; ++s) {
+      if (*s < low_ || *s > high_) {
+        ok_ = false;
+        return;
+      }
+      --pending_;
+      low_ = 0x80;
+      high_ = 0xBF;
+    }
+  }
+}
+
+const std::uint16_t* Utf8ToCp932Converter::Forms() { return unicode::Cp932FormsOfBmp(); }
+
+char* Utf8ToCp932Converter::WriteCodePoint(std::uint32_t cp, char* out) const {
+  if (cp >= 0x10000) {
+    // Nothing outside the BMP has a cp932 form: one geta each, unless it is dropped.
+    if (!unicode::DropsCodePointAboveBmp(static_cast<char32_t>(cp))) {
+      out[0] = static_cast<char>(0x81);
+      out[1] = static_cast<char>(0xAC);
+      out += 2;
+    }
+    return out;
+  }
+  const std::uint16_t code = forms_[cp];
+  if (code >= 0x100) *out++ = static_cast<char>(code >> 8);
+  if (code != 0) *out++ = static_cast<char>(code & 0xFF);
+  return out;
+}
+
+char* Utf8ToCp932Converter::Convert(const unsigned char* s, std::size_t n, char* out) {
+  const unsigned char* const e = s + n;
+  // A character begun in the last piece is completed first.
+  while (partialSize_ > 0 && partialSize_ < 4 && s < e) {
+    partial_[partialSize_++] = *s++;
+    if (partialSize_ < partialNeed_) continue;
+    std::uint32_t cp = partial_[0] & (partialNeed_ == 2 ? 0x1F : partialNeed_ == 3 ? 0x0F : 0x07);
+    for (int k = 1; k < partialNeed_; ++k) cp = (cp << 6) | (partial_[k] & 0x3F);
+    out = PutCodePoint(cp, out);
+    partialSize_ = 0;
+  }
+  // Kept in locals: the output bytes could otherwise alias them for the compiler.
+  const std::uint16_t* const forms = forms_;
+  bool afterCr = afterCr_;
+  while (s < e) {
+    // The common case in Japanese text: three-byte characters, read straight from the table.
+    while (e - s >= 3 && (*s & 0xF0u) == 0xE0) {
+      const std::uint16_t code = forms[(*s & 0x0Fu) << 12 | (s[1] & 0x3Fu) << 6 | (s[2] & 0x3Fu)];
+      s += 3;
+      if (code >= 0x100) {
+        out[0] = static_cast<char>(code >> 8);
+        out[1] = static_cast<char>(code & 0xFF);
+        out += 2;
+        afterCr = false;
+      } else if (code != 0) {
+        *out++ = static_cast<char>(code);
+        afterCr = false;
+      }
+    }
+    if (s == e) break;
+    const unsigned b = *s;
+    if (b < 0x80) {
+      ++s;
+      if (b == '\n' || b == '\r') {
+        // CR LF, a lone CR and a lone LF each become CR LF.
+        if (b == '\n' && afterCr) {
+          afterCr = false;
+          continue;
+        }
+        afterCr = b == '\r';
+        out[0] = '\r';
+        out[1] = '\n';
+        out += 2;
+        continue;
+      }
+      afterCr = false;
+      *out++ = static_cast<char>(b);
+      continue;
+    }
+    const int length = SequenceLength(b);
+    if (length == 0) {  // not strict UTF-8: cannot happen after the check, and writes nothing
+      ++s;
+      continue;
+    }
+    if (e - s < length) {
+      partialNeed_ = length;
+      partialSize_ = static_cast<int>(e - s);
+      std::memcpy(partial_, s, static_cast<std::size_t>(e - s));
+      break;
+    }
+    afterCr_ = afterCr;
+    std::uint32_t cp;
+    if (length == 3) {
+      cp = (b & 0x0Fu) << 12 | (s[1] & 0x3Fu) << 6 | (s[2] & 0x3Fu);
+    } else if (length == 2) {
+      cp = (b & 0x1Fu) << 6 | (s[1] & 0x3Fu);
+    } else {
+      cp = (b & 0x07u) << 18 | (s[1] & 0x3Fu) << 12 | (s[2] & 0x3Fu) << 6 | (s[3] & 0x3Fu);
+    }
+    s += length;
+    out = PutCodePoint(cp, out);
+    afterCr = afterCr_;
+  }
+  afterCr_ = afterCr;
+  return out;
+}
+
+char* Utf8ToCp932Converter::PutCodePoint(std::uint32_t cp, char* out) {
+  char* const start = out;
+  out = WriteCodePoint(cp, out);
+  // A character that is dropped leaves a CR and an LF around it next to each other: one line break.
+  if (out != start) afterCr_ = false;
+  return out;
+}
+
+}  // namespace mime

@@ -1,0 +1,66 @@
+// Strict UTF-8 read in pieces: a validator, and a converter to cp932 with CR LF line breaks that writes
+// what the Unicode layer's conversion writes (the same table, the same geta and dropped characters).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace mime {
+
+// Whether a text given in pieces is strict UTF-8 (no overlong forms, no surrogates, nothing above
+// U+10FFFF, nothing cut short at the end).
+class Utf8Validator {
+ public:
+  // How the bytes are checked: 32 at a time with AVX2 where the processor has it, else one character
+  // at a time. Both give the same answer; the choice is only offered to test that.
+  enum class Method { Fastest, ByteByByte };
+  explicit Utf8Validator(Method method = Method::Fastest);
+
+  void Feed(const unsigned char* s, std::size_t n);
+  // Once every byte is fed: the end of the text (a character cut short there is an error).
+  void Finish();
+  bool Valid() const;
+
+ private:
+  void FeedBytes(const unsigned char* s, std::size_t n);
+  void FeedBlocks(const unsigned char* s, std::size_t blocks);
+
+  bool vector_;
+  bool ok_ = true;
+  int pending_ = 0;          // continuation bytes still due
+  unsigned char low_ = 0x80;  // range of the next continuation byte
+  unsigned char high_ = 0xBF;
+  // The vector check: the last block seen, whether it ended inside a character, errors so far, and
+  // bytes waiting to fill a block.
+  alignas(32) unsigned char previous_[32] = {};
+  alignas(32) unsigned char errors_[32] = {};
+  bool previousIncomplete_ = false;
+  unsigned char carry_[32] = {};
+  std::size_t carried_ = 0;
+  bool finished_ = false;
+};
+
+// Converts strict UTF-8 (checked beforehand) to cp932 in pieces. ASCII is copied, with CR LF, lone CR
+// and lone LF written as CR LF.
+class Utf8ToCp932Converter {
+ public:
+  // False when the table cannot be had (no converter); nothing may be converted then.
+  bool Ready() const { return forms_ != nullptr; }
+
+  static constexpr std::size_t RoomFor(std::size_t n) { return 2 * n + 8; }
+
+  // Converts the next `n` bytes into `out`; returns the end of what was written.
+  char* Convert(const unsigned char* s, std::size_t n, char* out);
+
+ private:
+  char* PutCodePoint(std::uint32_t cp, char* out);
+  char* WriteCodePoint(std::uint32_t cp, char* out) const;
+
+  const std::uint16_t* forms_ = Forms();
+  static const std::uint16_t* Forms();
+  unsigned char partial_[4] = {};  // a character cut by the end of the last piece
+  int partialSize_ = 0;
+  int partialNeed_ = 0;
+  bool afterCr_ = false;
+};
+
+}  // namespace mime
