@@ -1,6 +1,7 @@
 // Fuzz target: the whole decode, DecodeSource -> DecodeMessage, on the bytes of a file (the first
 // input byte picks the path and the options): as a file's bytes (viewed, or handed over as the
-// command-line tool does), or as text pasted into the window.
+// command-line tool does), or as text pasted into the window; the streamed form must give the copied
+// form of the same result.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,9 +25,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       : handedOver ? decoder::DecodeFileSource(std::string(source), options)
                                    : decoder::DecodeSource(source, source, options);
   FUZZ_REQUIRE(result.status != decoder::DecodeStatus::Stopped);
+  // The decode written as it is made gives the copied form of the whole result.
+  std::string streamed;
+  mime::StringSink sink(streamed);
+  const auto status = pasted ? decoder::DecodePastedSourceTo(source, options, sink)
+                             : decoder::DecodeFileSourceTo(source, options, sink);
+  FUZZ_REQUIRE(status == result.status);
   if (result.status == decoder::DecodeStatus::Decoded) {
     const std::string clipboard = decoder::ClipboardText(result.text);
     FUZZ_REQUIRE(clipboard.size() >= 2);
+    FUZZ_REQUIRE(streamed == clipboard);
+  } else {
+    FUZZ_REQUIRE(streamed.empty());
   }
   return 0;
 }

@@ -43,7 +43,8 @@ bool LooksLikeMessage(std::string_view body) {
          pattern::RegMatch("/^Subject:/kmi", body) || pattern::RegMatch("/^Received:/kmi", body);
 }
 
-// A message/rfc822 part: its own header decoded like a message's, its own body like a text part.
+}  // namespace
+
 void DecodeEmbeddedMessage(std::string& body) {
   if (!LooksLikeMessage(body)) return;
   if (text::Find(body, kEmptyLine) == std::string_view::npos) return;
@@ -68,6 +69,8 @@ void DecodeEmbeddedMessage(std::string& body) {
   rewritten.append(decodedHeader).append("\r\n").append(innerBody).append(kEmptyLine);
   body = std::move(rewritten);
 }
+
+namespace {
 
 // Whether `parameter` (lower case), followed by one of `after` when that is not empty, starts at a
 // character of text[from, to).
@@ -163,40 +166,6 @@ CharsetCode CharsetOf(std::string_view header) {
   return CharsetCode::None;
 }
 
-bool DecodePart(std::string& part, const DecodeOptions& options) {
-  if (part.empty()) return false;
-  std::string_view headView, bodyView;
-  SplitAtEmptyLine(part, headView, bodyView);
-  if (headView.empty()) return false;
-  std::string header(headView);
-  std::string body(bodyView);
-
-  const PartKind kind = PartKindOf(header);
-  const TransferEncoding encoding = TransferEncodingOf(header);
-  if (kind == PartKind::Attachment) RewriteAttachmentHeader(header);
-  if (!body.empty()) {
-    switch (kind) {
-      case PartKind::Text:
-        (void)DecodePartBody(body, encoding);
-        ConvertTrimmedCopy(body, CharsetOf(header));
-        body.append(kEmptyLine);
-        break;
-      case PartKind::Message: DecodeEmbeddedMessage(body); break;
-      case PartKind::Attachment:
-        if (options.hideFileCode) body = "\r\n";
-        break;
-      default: break;
-    }
-  }
-  part = std::move(header);
-  part.append(body);
-  return true;
-}
-
-}  // namespace mime
-
-namespace mime {
-
 namespace {
 
 // The body of a chunk that goes out as it stands: its lines, each followed by CR LF (so the pieces
@@ -205,7 +174,7 @@ void WriteBodyLines(const PartSource& part, TextStream& out) {
   text::WriteLinesWithCrLf(*part.source, part.bodyFrom, part.bodyTo, [&](std::string_view piece) { out.WriteCrLf(piece); });
 }
 
-// What DecodePart makes of the chunk, into `out`.
+// The readable form of the chunk, into `out`.
 void WriteWholePart(const PartSource& part, const PartHeaderFacts& facts, const DecodeOptions& options,
                     TextStream& out, BodyScratch& scratch) {
   const bool hasBody = part.bodyFrom < part.bodyTo;

@@ -64,10 +64,9 @@ struct PartWork {
   PartHeaderMemo headers;
 };
 
-// Rewrites one chunk (boundary line, header, empty line, body) into its readable form. False,
-// unchanged, when the part is empty. An embedded message (message/rfc822) gets its own header decoded
-// as a message's header is.
-[[nodiscard]] bool DecodePart(std::string& part, const DecodeOptions& options);
+// The body of a message/rfc822 part: its own header decoded as a message's header is, its own body
+// like a text part's, an empty line after it. Unchanged when it does not look like a message.
+void DecodeEmbeddedMessage(std::string& body);
 
 // One chunk of a multipart body as it stands in the source: its header (up to and including the empty
 // line that ends it, or the whole chunk when there is none) and the lines of its body.
@@ -79,8 +78,10 @@ struct PartSource {
   bool last = false;          // the last chunk of the body: what it gives is trimmed on the right
 };
 
-// Writes what DecodePart makes of the chunk, the body streamed from the source; for the last chunk,
-// without its trailing blanks.
+// Writes the readable form of the chunk, the body streamed from the source: a text part keeps its
+// header and has its body decoded and converted, an empty line after it; an embedded message is
+// decoded; an attachment keeps its header, rewritten, and loses its content with Hide File Code; any
+// other part goes out as it is. For the last chunk, without its trailing blanks.
 void WritePart(const PartSource& part, const DecodeOptions& options, TextStream& out, PartWork& work);
 
 }  // namespace mime

@@ -160,8 +160,37 @@ class GapText {
 // starts a character depends on the new byte there), and goes forward over the replacement and the
 // rest of the text. Character starts already walked are kept in `starts`, so the resume point is
 // found without walking backwards.
+//
+// A key whose first byte can never be the second byte of a character (and is no letter) is simpler:
+// every such byte starts a character and only such a byte can start an occurrence, so the scan jumps
+// from one to the next and resumes at any byte.
+std::size_t ReplaceRepeatedlyFromPlainByte(std::string& s, std::string_view key, std::string_view replacement,
+                                          bool fold) {
+  GapText text(std::move(s));
+  std::size_t count = 0;
+  for (;;) {
+    const std::string_view after = text.after();
+    std::size_t found = after.find(key[0]);
+    while (found != npos && !MatchesAt(after, found, key, fold)) found = after.find(key[0], found + 1);
+    if (found == npos) break;
+    ++count;
+    text.Advance(found);
+    const std::size_t p = text.left();
+    text.Erase(key.size());
+    text.Insert(replacement);
+    std::size_t resume = p >= key.size() ? p - (key.size() - 1) : 0;
+    if (resume == p && p > 0) resume = p - 1;
+    text.Rewind(resume);
+  }
+  s = text.Take();
+  return count;
+}
+
 std::size_t ReplaceRepeatedly(std::string& s, std::string_view key, std::string_view replacement,
                               bool fold) {
+  const auto first = static_cast<unsigned char>(key[0]);
+  if (!codec::is_sjis_trail(first) && !IsLower(first) && !IsUpper(first))
+    return ReplaceRepeatedlyFromPlainByte(s, key, replacement, fold);
   GapText text(std::move(s));
   std::vector<bool> starts;  // starts[x]: whether position x < text.left() begins a character
   std::size_t count = 0;

@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 
 namespace {
@@ -50,6 +51,18 @@ TEST_P(DecodeMailTest, GivesTheReadableText) {
   if (!c.pasted) {
     EXPECT_EQ(decoder::DecodeFileSource(source, options).text, result.text);
   }
+  // Written as it is made: the copied form, and what a terminal shows of it.
+  std::string streamed, shown;
+  mime::StringSink streamedSink(streamed), shownSink(shown);
+  decoder::TerminalTextSink terminal(shownSink);
+  for (decoder::ResultSink* sink : {static_cast<decoder::ResultSink*>(&streamedSink), static_cast<decoder::ResultSink*>(&terminal)}) {
+    const auto status = c.pasted ? decoder::DecodePastedSourceTo(source, options, *sink)
+                                 : decoder::DecodeFileSourceTo(source, options, *sink);
+    EXPECT_EQ(status, decoder::DecodeStatus::Decoded);
+  }
+  terminal.Finish();
+  EXPECT_EQ(streamed, decoder::ClipboardText(result.text));
+  EXPECT_EQ(shown, AsShown(result.text));
 }
 
 std::string CaseName(const testing::TestParamInfo<MailCase>& info) {
@@ -123,8 +136,94 @@ TEST(DecodeSourceTest, AReasonBlockWithoutEmptyLineIsKept) {
   EXPECT_EQ(result.text.substr(0, 4), "\x81\xa1\x81\x40");
 }
 
+TEST(DecodeSourceTest, TheTextEndsAtItsFirstNul) {
+  // A NUL in the first line ends the text there: what is left must still look like a message.
+  const std::string cut = std::string("Subject: hi\0 there\r\n\r\nbody\r\n", 29);
+  const auto result = decoder::DecodeSource(cut, std::string_view(cut), {});
+  ASSERT_EQ(result.status, decoder::DecodeStatus::Decoded);
+  EXPECT_EQ(result.text, "Subject: hi\r\n\r\n");  // the header, the empty line, no body
+  const std::string early = std::string("Sub\0ject: hi\r\n\r\nbody\r\n", 24);
+  EXPECT_EQ(decoder::DecodeSource(early, std::string_view(early), {}).status, decoder::DecodeStatus::NotAMessage);
+  std::string written = "untouched";
+  mime::StringSink sink(written);
+  EXPECT_EQ(decoder::DecodeFileSourceTo(early, {}, sink), decoder::DecodeStatus::NotAMessage);
+  EXPECT_EQ(written, "untouched");
+}
+
 TEST(DecodeSourceTest, CopiedTextEndsWithOneLineBreakAndUsesCrLf) {
   EXPECT_EQ(decoder::ClipboardText("a\r\n\r\nb\nc\rd"), "a\r\n\r\nb\r\nc\r\nd\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Progress is told at the start, at every part, before a single-part body and every few megabytes
+// inside a long one; the fractions never go back; answering Stop ends the decode with that status.
+struct ProgressLog {
+  std::vector<double> fractions;
+  std::size_t stopAt = 0;  // the call that answers Stop (1-based); 0: none
+};
+
+decoder::DecodeOptions Logging(ProgressLog& log) {
+  decoder::DecodeOptions options;
+  options.progress = [&log](double fraction) {
+    log.fractions.push_back(fraction);
+    return log.fractions.size() == log.stopAt ? decoder::ProgressAnswer::Stop : decoder::ProgressAnswer::Continue;
+  };
+  return options;
+}
+
+void ExpectRising(const std::vector<double>& fractions) {
+  for (std::size_t i = 0; i < fractions.size(); ++i) {
+    EXPECT_GE(fractions[i], 0.0);
+    EXPECT_LE(fractions[i], 1.0);
+    if (i > 0) {
+      EXPECT_GE(fractions[i], fractions[i - 1]) << "call " << i;
+    }
+  }
+}
+
+TEST(ProgressTest, ToldAtTheStartAndAtEveryPart) {
+  std::string mail = "Content-Type: multipart/mixed; boundary=b\r\n\r\npreamble\r\n";
+  for (int i = 0; i < 3; ++i) mail += "--b\r\nContent-Type: text/plain\r\n\r\npart\r\n";
+  mail += "--b--\r\n";
+  ProgressLog log;
+  const auto result = decoder::DecodeSource(mail, std::string_view(mail), Logging(log));
+  ASSERT_EQ(result.status, decoder::DecodeStatus::Decoded);
+  EXPECT_EQ(log.fractions.size(), 1u + 5u);  // the start, the preamble, three parts, the closing line
+  ExpectRising(log.fractions);
+}
+
+TEST(ProgressTest, ToldInsideALongSinglePartBody) {
+  std::string mail = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+  const std::string line = "5pel5pys6Kqe44Gn44GZ44CC5pel5pys6Kqe44Gn44GZ44CC5pel5pys6Kqe44Gn44GZ44CC5pel5pys\r\n";
+  while (mail.size() < 12 * 1024 * 1024) mail += line;
+  ProgressLog log;
+  std::string written;
+  mime::StringSink sink(written);
+  ASSERT_EQ(decoder::DecodeFileSourceTo(mail, Logging(log), sink), decoder::DecodeStatus::Decoded);
+  // The start, before the body, and at least twice in each of the body's two passes.
+  EXPECT_GE(log.fractions.size(), 2u + 4u);
+  ExpectRising(log.fractions);
+  EXPECT_GT(log.fractions.back(), 0.5);
+  EXPECT_EQ(written.substr(written.size() - 6), "\x93\xfa\x96\x7b\r\n");  // ends in 日本 and CR LF
+}
+
+TEST(ProgressTest, StopEndsTheDecode) {
+  std::string mail = "Content-Type: text/plain; charset=iso-2022-jp\r\n\r\n";
+  while (mail.size() < 9 * 1024 * 1024) mail += "\x1b$B$\"$$\x1b(B abc\r\n";
+  for (const std::size_t stopAt : {1u, 2u, 3u}) {
+    ProgressLog log;
+    log.stopAt = stopAt;
+    std::string written;
+    mime::StringSink sink(written);
+    EXPECT_EQ(decoder::DecodeFileSourceTo(mail, Logging(log), sink), decoder::DecodeStatus::Stopped) << stopAt;
+    EXPECT_EQ(log.fractions.size(), stopAt);
+    ProgressLog again;
+    again.stopAt = stopAt;
+    EXPECT_EQ(decoder::DecodeSource(mail, std::string_view(mail), Logging(again)).status, decoder::DecodeStatus::Stopped);
+  }
 }
 
 }  // namespace

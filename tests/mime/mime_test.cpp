@@ -182,11 +182,42 @@ TEST(RewriteAttachmentHeaderTest, UnfoldsByTheFoldKind) {
 }
 
 // ---- Parts ----
-std::string Decoded(std::string part, bool hide = true) {
+// A chunk as the message decoder hands it on: its header (its lines up to the first empty line after
+// the first one, each followed by CR LF) and the lines of its body, in a text closed or not; the lines
+// end where `to` says (a line start, or text::EndOfLines).
+std::string Written(const std::string& chunk, bool hide, bool closed, bool last, mime::PartWork* kept, std::size_t to) {
+  const text::SourceText source{chunk, closed};
+  text::LineCursor cursor(source, 0, to);
+  text::Line line;
+  std::string header;
+  std::size_t bodyFrom = to;
+  for (bool first = true; cursor.Next(line); first = false) {
+    header.append(line.text).append("\r\n");
+    if (!first && line.text.empty()) {
+      bodyFrom = line.next;
+      break;
+    }
+  }
+  mime::PartSource part;
+  part.header = header;
+  part.source = &source;
+  part.bodyFrom = bodyFrom;
+  part.bodyTo = std::max(bodyFrom, to);
+  part.last = last;
   mime::DecodeOptions options;
   options.hideFileCode = hide;
-  (void)mime::DecodePart(part, options);
-  return part;
+  mime::PartWork work;
+  std::string written;
+  mime::StringSink sink(written);
+  mime::TextStream stream(sink, false);
+  mime::WritePart(part, options, stream, kept != nullptr ? *kept : work);
+  stream.Flush();
+  return written;
+}
+
+// A chunk's text as the message decoder makes it: its lines, each followed by CR LF.
+std::string Decoded(const std::string& part, bool hide = true) {
+  return Written(part, hide, false, false, nullptr, part.size());
 }
 
 TEST(DecodePartTest, TextPartIsConvertedAndFollowedByAnEmptyLine) {
@@ -235,8 +266,8 @@ TEST(DecodePartTest, EmbeddedMessageHeaderIsDecodedLikeAMessageHeader) {
 
 TEST(DecodePartTest, PreambleAndClosingChunksPassThrough) {
   EXPECT_EQ(Decoded("--b--\r\n"), "--b--\r\n");
-  std::string empty;
-  EXPECT_FALSE(mime::DecodePart(empty, {}));
+  EXPECT_EQ(Decoded("preamble\r\n\r\ntext\r\n"), "preamble\r\n\r\ntext\r\n");
+  EXPECT_EQ(Decoded(""), "");
 }
 
 }  // namespace
@@ -514,7 +545,37 @@ std::string RandomChunk(std::mt19937& random) {
   return chunk;
 }
 
-TEST(WritePartTest, AgreesWithDecodePart) {
+// A chunk decoded as a whole text, as the rules read: split at its first empty line, the kind, transfer
+// encoding and charset from its header; a text part's body decoded and converted, an empty line after
+// it; an embedded message decoded; an attachment's header rewritten and its body gone with Hide File
+// Code. The streamed part must give this.
+std::string WholeChunk(const std::string& chunk, const mime::DecodeOptions& options) {
+  if (chunk.empty()) return chunk;
+  const std::size_t end = text::Find(chunk, "\r\n\r\n");
+  std::string header = end == std::string::npos ? chunk : chunk.substr(0, end + 4);
+  std::string body = end == std::string::npos ? "" : chunk.substr(end + 4);
+  const mime::PartKind kind = mime::PartKindOf(header);
+  if (kind == mime::PartKind::Attachment) mime::RewriteAttachmentHeader(header);
+  if (!body.empty()) {
+    switch (kind) {
+      case mime::PartKind::Text: {
+        (void)mime::DecodePartBody(body, mime::TransferEncodingOf(header));
+        std::string copy(text::TrimRight(body));
+        if (mime::ConvertTextCharset(copy, mime::CharsetOf(header))) body = std::move(copy);
+        body += "\r\n\r\n";
+        break;
+      }
+      case mime::PartKind::Message: mime::DecodeEmbeddedMessage(body); break;
+      case mime::PartKind::Attachment:
+        if (options.hideFileCode) body = "\r\n";
+        break;
+      default: break;
+    }
+  }
+  return header + body;
+}
+
+TEST(WritePartTest, AgreesWithTheWholeChunk) {
   std::mt19937 random(91);
   mime::PartWork work;  // kept across the chunks, as in a decode: their headers repeat
   for (int n = 0; n < 4000; ++n) {
@@ -523,37 +584,11 @@ TEST(WritePartTest, AgreesWithDecodePart) {
     const bool last = random() % 2 != 0;
     mime::DecodeOptions options;
     options.hideFileCode = random() % 2 != 0;
-
-    // The header: the lines up to the first empty line after the first, each followed by CR LF.
-    const text::SourceText source{chunk, closed};
-    text::LineCursor cursor(source);
-    text::Line line;
-    std::string header;
-    std::size_t bodyFrom = text::EndOfLines(source);
-    for (bool first = true; cursor.Next(line); first = false) {
-      header.append(line.text).append("\r\n");
-      if (!first && line.text.empty()) {
-        bodyFrom = line.next;
-        break;
-      }
-    }
-    mime::PartSource part;
-    part.header = header;
-    part.source = &source;
-    part.bodyFrom = bodyFrom;
-    part.bodyTo = text::EndOfLines(source);
-    part.last = last;
-    std::string written;
-    mime::StringSink sink(written);
-    mime::TextStream stream(sink, false);
-    mime::WritePart(part, options, stream, work);
-    stream.Flush();
-
-    std::string expected = LinesWithCrLf(chunk, closed);
-    (void)mime::DecodePart(expected, options);
+    std::string expected = WholeChunk(LinesWithCrLf(chunk, closed), options);
     if (last) expected.resize(text::TrimRight(expected).size());
-    ASSERT_EQ(written, expected) << testing::PrintToString(chunk) << " closed " << closed << " last " << last
-                                 << " hide " << options.hideFileCode;
+    const text::SourceText source{chunk, closed};
+    ASSERT_EQ(Written(chunk, options.hideFileCode, closed, last, &work, text::EndOfLines(source)), expected)
+        << testing::PrintToString(chunk) << " closed " << closed << " last " << last << " hide " << options.hideFileCode;
   }
 }
 

@@ -1,0 +1,102 @@
+// Fuzz target: a text body streamed from the source (mime::WriteBody) against the whole-text functions
+// it stands for, and the ISO-2022-JP / EUC-JP converters in pieces against the whole-text conversion.
+// The first input bytes pick the transfer encoding, the charset, the body's form, whether the text is
+// closed, the result form and where the converters' pieces are cut.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codec/code_kind.h"
+#include "codec/sjis_conversion.h"
+#include "fuzz/fuzz_input.h"
+#include "mime/body_stream.h"
+#include "mime/charset.h"
+#include "mime/part_body.h"
+#include "mime/text_stream.h"
+#include "text/line_reader.h"
+#include "text/text_operations.h"
+
+namespace {
+
+// The body as the whole-text functions make it from the lines of `source`, each followed by CR LF.
+std::string WholeTextBody(std::string lines, mime::TransferEncoding encoding, mime::CharsetCode charset,
+                          mime::BodyForm form) {
+  if (form == mime::BodyForm::TextPart) {
+    (void)mime::DecodePartBody(lines, encoding);
+    std::string copy(text::TrimRight(lines));
+    if (mime::ConvertTextCharset(copy, charset)) lines = std::move(copy);
+    return lines;
+  }
+  if (encoding != mime::TransferEncoding::None) {
+    lines = mime::DecodeTransferLines(lines, encoding);
+    if (lines.empty()) return lines;
+  }
+  lines.resize(text::TrimRight(lines).size());
+  (void)mime::ConvertTextCharset(lines, charset);
+  return lines;
+}
+
+void CheckBody(std::string_view source, std::uint8_t choice) {
+  constexpr mime::CharsetCode kCharsets[] = {mime::CharsetCode::None, mime::CharsetCode::Iso2022Jp,
+                                             mime::CharsetCode::EucJp, mime::CharsetCode::ShiftJis,
+                                             mime::CharsetCode::Utf7, mime::CharsetCode::Utf8};
+  const auto encoding = static_cast<mime::TransferEncoding>(choice % 3);
+  const mime::CharsetCode charset = kCharsets[(choice / 3) % 6];
+  const auto form = (choice & 0x20) != 0 ? mime::BodyForm::TextPart : mime::BodyForm::Message;
+  const bool closed = (choice & 0x40) != 0;
+  const bool crLfForm = (choice & 0x80) != 0;
+  // A source holds no zero byte: the decode command cuts it there.
+  source = source.substr(0, source.find('\0'));
+
+  const text::SourceText text{source, closed};
+  std::string lines;
+  text::WriteLinesWithCrLf(text, 0, text::EndOfLines(text), [&](std::string_view piece) { lines.append(piece); });
+  std::string expected = WholeTextBody(lines, encoding, charset, form);
+  if (crLfForm) expected = text::NormaliseLineBreaks(expected);
+
+  std::string streamed;
+  mime::StringSink sink(streamed);
+  mime::TextStream stream(sink, crLfForm);
+  mime::BodyScratch scratch;
+  mime::WriteBody(text, 0, text::EndOfLines(text), encoding, charset, form, stream, scratch);
+  stream.Flush();
+  FUZZ_REQUIRE(streamed == expected);
+}
+
+void CheckConverters(std::string_view text, std::uint8_t cuts) {
+  text = text.substr(0, text.find('\0'));
+  for (const auto source : {codec::StreamingJapaneseConverter::Source::Iso2022Jp,
+                            codec::StreamingJapaneseConverter::Source::EucJp}) {
+    const int kind = source == codec::StreamingJapaneseConverter::Source::Iso2022Jp ? codec::kIso2022Jp : codec::kEucJp;
+    std::string whole;
+    if (codec::convert_japanese_text_to(kind, text, codec::kShiftJis, whole) != 1) continue;
+    std::string expected;
+    for (const char c : whole) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    codec::StreamingJapaneseConverter converter(source);
+    std::string streamed;
+    const std::size_t step = 1 + cuts % 7;
+    for (std::size_t pos = 0; pos < text.size(); pos += step) {
+      const std::size_t n = std::min(step, text.size() - pos);
+      std::vector<char> out(codec::StreamingJapaneseConverter::room_for(n));
+      streamed.append(out.data(), static_cast<std::size_t>(converter.convert(text.data() + pos, n, out.data()) - out.data()));
+    }
+    std::vector<char> out(codec::StreamingJapaneseConverter::room_for(0));
+    streamed.append(out.data(), static_cast<std::size_t>(converter.finish(out.data()) - out.data()));
+    FUZZ_REQUIRE(streamed == expected);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Input input(data, size);
+  const std::uint8_t choice = input.TakeByte();
+  const std::uint8_t cuts = input.TakeByte();
+  const std::string_view rest = input.Rest();
+  auto bytes = fuzz::ExactCopy(rest);
+  const std::string_view source(bytes.get(), rest.size());
+  CheckBody(source, choice);
+  CheckConverters(source, cuts);
+  return 0;
+}
