@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 std::string ReadFixture(const std::string& name) {
   std::ifstream in(std::string(PLUMEREAD_TEST_DATA) + "/" + name, std::ios::binary);
   EXPECT_TRUE(in) << "missing fixture " << name;
@@ -130,11 +132,11 @@ TEST(DecodeSourceTest, AReasonBlockWithoutEmptyLineIsKept) {
 
 TEST(DecodeSourceTest, TheTextEndsAtItsFirstNul) {
   // A NUL in the first line ends the text there: what is left must still look like a message.
-  const std::string cut = std::string("Subject: hi\0 there\r\n\r\nbody\r\n", 29);
+  const std::string cut = "Subject: hi\0 there\r\n\r\nbody\r\n"s;
   const auto result = decoder::DecodeSource(cut, std::string_view(cut), {});
   ASSERT_EQ(result.status, decoder::DecodeStatus::Decoded);
   EXPECT_EQ(result.text, "Subject: hi\r\n\r\n");  // the header, the empty line, no body
-  const std::string early = std::string("Sub\0ject: hi\r\n\r\nbody\r\n", 24);
+  const std::string early = "Sub\0ject: hi\r\n\r\nbody\r\n"s;
   EXPECT_EQ(decoder::DecodeSource(early, std::string_view(early), {}).status, decoder::DecodeStatus::NotAMessage);
   std::string written = "untouched";
   mime::StringSink sink(written);
