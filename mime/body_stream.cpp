@@ -17,7 +17,6 @@
 
 #include "codec/sjis_conversion.h"
 #include "codec/transfer_decoding.h"
-#include "mime/part.h"
 #include "mime/utf8_stream.h"
 #include "text/text_operations.h"
 
@@ -358,7 +357,7 @@ void WriteWholeText(const SourceText& source, std::size_t from, std::size_t to, 
   out.Write(decoded);
 }
 
-// How T converts, from the facts; nullopt when the facts do not settle it.
+// How T converts, from the facts; false when the facts do not settle it.
 bool ChooseConversion(const Facts& f, CharsetCode charset, Conversion& conversion) {
   // convert_japanese_text hands back a text of at most two bytes that starts with a line break;
   // D's bytes and the source's may count line breaks differently, so every short text goes the plain way.

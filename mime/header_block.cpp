@@ -60,7 +60,8 @@ HeaderBlock ReadHeaderBlock(const text::SourceText& message, BoundaryList& bound
       block.encoding = TransferEncoding::Base64;
     else if (text::StartsWithNoCase(line, "content-transfer-encoding: quoted-printable"))
       block.encoding = TransferEncoding::QuotedPrintable;
-    if (text::ContainsNoCase(line, "charset=")) block.charset = CharsetNamedIn(line, block.charset);
+    if (text::MayContainNoCase(line, "charset=") && text::ContainsNoCase(line, "charset="))
+      block.charset = CharsetNamedIn(line, block.charset);
 
     if (!firstLine && (line.front() == ' ' || line.front() == '\t')) {
       // A continuation line, read with its TABs as spaces.

@@ -1,6 +1,7 @@
 // Encoded words and raw ISO-2022-JP in header text, decoded to Shift_JIS.
 #include "mime/header_words.h"
 
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -98,8 +99,12 @@ bool RemoveSpacesInBWords(std::string_view text, std::string& output) {
     std::size_t close = b + 2 <= n ? text.find('?', b + 2) : npos;
     while (close != npos && at(close + 1) != '=') close = text.find('?', close + 1);
     const std::size_t payloadEnd = close == npos ? n : close;
-    for (std::size_t k = b + 1; k < payloadEnd; ++k)
-      if (text[k] != ' ') out.push_back(text[k]);
+    for (std::size_t k = b + 1; k < payloadEnd;) {
+      const void* space = std::memchr(text.data() + k, ' ', payloadEnd - k);
+      const std::size_t run = space != nullptr ? static_cast<std::size_t>(static_cast<const char*>(space) - text.data()) : payloadEnd;
+      out.append(text.substr(k, run - k));
+      k = run + 1;
+    }
     if (close == npos) break;
     out.push_back(text[close]);
     i = close + 1;

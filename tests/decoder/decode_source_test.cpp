@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 std::string ReadFixture(const std::string& name) {
   std::ifstream in(std::string(PLUMEREAD_TEST_DATA) + "/" + name, std::ios::binary);
   EXPECT_TRUE(in) << "missing fixture " << name;
@@ -138,7 +140,6 @@ TEST(DecodeSourceTest, AReasonBlockWithoutEmptyLineIsKept) {
 
 TEST(DecodeSourceTest, TheTextEndsAtItsFirstNul) {
   // A NUL in the first line ends the text there: what is left must still look like a message.
-  using namespace std::string_literals;
   const std::string cut = "Subject: hi\0 there\r\n\r\nbody\r\n"s;
   const auto result = decoder::DecodeSource(cut, std::string_view(cut), {});
   ASSERT_EQ(result.status, decoder::DecodeStatus::Decoded);
