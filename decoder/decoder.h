@@ -14,6 +14,8 @@ namespace decoder {
 
 using mime::DecodeOptions;
 using mime::ProgressAnswer;
+using mime::ResultCode;
+using mime::TextCode;
 
 // Receives the bytes of a streamed decode in order, in pieces of any size (mime::StringSink keeps them).
 using ResultSink = mime::TextSink;

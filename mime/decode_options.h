@@ -8,9 +8,21 @@ namespace mime {
 // What a progress callback answers: go on, or abandon the decode.
 enum class ProgressAnswer { Continue, Stop };
 
+// The code the result is written in.
+enum class ResultCode {
+  ShiftJis,  // cp932 with CR LF line breaks, characters without a form as the geta mark or a best fit
+  Unicode,   // UTF-8 with LF line breaks, every character as itself
+};
+
+// The code text bodies and raw header text are read in: Auto follows the charset labels and the
+// detection; any other value is used whatever the labels say (encoded words keep their own labels).
+enum class TextCode { Auto, Iso2022Jp, ShiftJis, EucJp, Utf8 };
+
 struct DecodeOptions {
   bool hideFileCode = true;   // leave the encoded content of attachments out
   bool atCorrection = true;   // turn full-width at signs into "@" in pasted text
+  ResultCode resultCode = ResultCode::ShiftJis;
+  TextCode textCode = TextCode::Auto;
   // Called at a few points of a long decode with the fraction of the source done (0 to 1). Answering
   // Stop abandons the decode; nothing it built is kept. Empty: never asked.
   std::function<ProgressAnswer(double fractionDone)> progress;
