@@ -97,22 +97,18 @@ int main(int argc, char** argv) {
   options.textCode = TextCodeNamed(charset);
   if (utf8) encoding = "utf8";
   if (encoding.empty()) encoding = outputPath.empty() && StandardOutputWantsUtf8() ? "utf8" : "sjis";
-  if (encoding == "utf8") utf8 = true;
-  if (utf8) options.resultCode = decoder::ResultCode::Unicode;
+  if (encoding == "utf8") options.resultCode = decoder::ResultCode::Unicode;
 
-  // The result is written as it is decoded: Shift_JIS with CR LF as Copy Result gives it, or what a
-  // terminal shows.
+  // The result is written as it is decoded: Shift_JIS with CR LF as Copy Result gives it, or the
+  // Unicode result with LF.
   cli::OutputSink output(outputPath);
-  decoder::TerminalTextSink terminal(output);
-  decoder::ResultSink& sink = utf8 ? static_cast<decoder::ResultSink&>(terminal) : output;
-  const decoder::DecodeStatus status = pasted ? decoder::DecodePastedSourceTo(bytes->View(), options, sink)
-                                              : decoder::DecodeFileSourceTo(bytes->View(), options, sink);
+  const decoder::DecodeStatus status = pasted ? decoder::DecodePastedSourceTo(bytes->View(), options, output)
+                                              : decoder::DecodeFileSourceTo(bytes->View(), options, output);
   if (status != decoder::DecodeStatus::Decoded) {
     const std::string name = input == "-" ? "standard input" : "'" + input + "'";
     std::cerr << "plumeread-cli: " << name << " does not look like a mail message\n";
     return kNotAMessage;
   }
-  if (utf8) terminal.Finish();
   if (!output.Finish(error)) {
     std::cerr << "plumeread-cli: " << error << '\n';
     return kUsageOrIoError;

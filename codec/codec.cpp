@@ -36,20 +36,20 @@ std::string decode_quoted_printable_text(std::string_view text) {
   return cut_at_zero(std::move(out));
 }
 
-std::optional<std::string> convert_to_sjis(int source_kind, std::string_view text) {
+std::optional<std::string> convert_to_sjis(int source_kind, std::string_view text, Unmappable unmappable) {
   std::string out;
   // Room for the usual result and for CR LF line ends later, so large texts are not copied as the
   // string grows.
   out.reserve(text.size() + text.size() / 16 + 16);
-  if (convert_japanese_text_to(source_kind, text, kShiftJis, out) != 1) return std::nullopt;
+  if (convert_japanese_text_to(source_kind, text, kShiftJis, out, unmappable) != 1) return std::nullopt;
   return cut_at_zero(std::move(out));
 }
 
-std::optional<std::string> decode_header_words(std::string_view text, int target_kind) {
+std::optional<std::string> decode_header_words(std::string_view text, int target_kind, Unmappable unmappable) {
   std::string out;
   out.reserve(text.size());  // the decoded words are never longer than their text
   ByteSink sink(out);
-  if (decode_mime_header_into(until_zero(text), target_kind, sink) == -1) return std::nullopt;
+  if (decode_mime_header_into(until_zero(text), target_kind, sink, unmappable) == -1) return std::nullopt;
   return cut_at_zero(std::move(out));
 }
 

@@ -55,7 +55,7 @@ bool is_converting_target(int target_kind) {
 
 namespace codec {
 
-int decode_mime_header_into(std::string_view text, int target_kind, ByteSink& sink) {
+int decode_mime_header_into(std::string_view text, int target_kind, ByteSink& sink, Unmappable unmappable) {
   bool space_pending = false;
   bool last_was_plain = true;
   // No "?=" starts at or after this position: an opening there stays plain text without a search,
@@ -103,7 +103,7 @@ int decode_mime_header_into(std::string_view text, int target_kind, ByteSink& si
     // The conversion sees the collected bytes up to the first zero byte, as a zero-terminated copy.
     const std::string collected(until_zero(sink.written()));
     sink.reset();
-    if (convert_japanese_text_into(kUnknown, collected, target_kind, sink) == -1) {
+    if (convert_japanese_text_into(kUnknown, collected, target_kind, sink, unmappable) == -1) {
       sink.reset();
       return -1;
     }

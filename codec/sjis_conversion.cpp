@@ -12,6 +12,7 @@
 
 #include "codec/code_detection.h"
 #include "codec/code_kind.h"
+#include "codec/kept_character.h"
 #include "codec/sjis_char.h"
 
 namespace {
@@ -93,6 +94,17 @@ void put_char(codec::ByteSink& out, int row, int cell) {
 void put_geta(codec::ByteSink& out) {
   out.put(0x81);
   out.put(0xAC);
+}
+
+// A JIS X 0212 character (row and cell 1-94): the geta mark, or kept for a Unicode result.
+void put_supplementary(codec::ByteSink& out, int row, int cell, codec::Unmappable unmappable) {
+  if (unmappable == codec::Unmappable::Substitute) {
+    put_geta(out);
+    return;
+  }
+  char kept[codec::kKeptCharacterSize];
+  codec::PutKeptCharacter(kept, codec::JisX0212Value(row, cell));
+  out.append(reinterpret_cast<const unsigned char*>(kept), sizeof kept);
 }
 
 // Full-width JIS X 0208 forms of the half-width katakana 21-5F (also written A1-DF): row, cell.
@@ -177,7 +189,7 @@ int read_escape_sequence(Reader& in) {
   }
 }
 
-void convert_iso2022jp(Reader& in, codec::ByteSink& out) {
+void convert_iso2022jp(Reader& in, codec::ByteSink& out, codec::Unmappable unmappable) {
   int mode = kModeAscii;
   for (int c = in.read(); c != kEnd; c = in.read()) {
     if (c == kEsc) {
@@ -207,7 +219,7 @@ void convert_iso2022jp(Reader& in, codec::ByteSink& out) {
           break;
         }
         if (mode == kModeKanji) put_char(out, jis_number(c), jis_number(second));
-        else put_geta(out);
+        else put_supplementary(out, jis_number(c), jis_number(second), unmappable);
         break;
       }
       case kModeShiftedKana:
@@ -222,7 +234,7 @@ void convert_iso2022jp(Reader& in, codec::ByteSink& out) {
   }
 }
 
-void convert_euc_jp(Reader& in, codec::ByteSink& out) {
+void convert_euc_jp(Reader& in, codec::ByteSink& out, codec::Unmappable unmappable) {
   int pending = kNothing;  // a byte to handle before reading on
   for (;;) {
     const int c = pending != kNothing ? std::exchange(pending, kNothing) : in.read();
@@ -255,7 +267,7 @@ void convert_euc_jp(Reader& in, codec::ByteSink& out) {
       }
       put_char(out, form.row, form.cell);
     } else if (c == 0x8F) {
-      // Single shift 3: a JIS X 0212 character, shown as the geta mark.
+      // Single shift 3: a JIS X 0212 character, shown as the geta mark (or kept).
       const int first = in.read();
       if (euc_number(first) == 0) {
         in.give_back(first);
@@ -266,7 +278,7 @@ void convert_euc_jp(Reader& in, codec::ByteSink& out) {
         in.give_back(second);
         continue;
       }
-      put_geta(out);
+      put_supplementary(out, euc_number(first), euc_number(second), unmappable);
     } else if (euc_number(c) != 0) {
       const int second = in.read();
       if (euc_number(second) == 0) {
@@ -310,7 +322,8 @@ void copy_ascii(Reader& in, codec::ByteSink& out) {
 
 namespace codec {
 
-int convert_japanese_text_into(int source_kind, std::string_view text, int target_kind, ByteSink& sink) {
+int convert_japanese_text_into(int source_kind, std::string_view text, int target_kind, ByteSink& sink,
+                               Unmappable unmappable) {
   if (target_kind != kShiftJis) return -1;  // Shift_JIS is the only target on offer
 
   // A bare line break is handed back as it came, CR LF included.
@@ -327,10 +340,10 @@ int convert_japanese_text_into(int source_kind, std::string_view text, int targe
       copy_ascii(in, sink);
       return 0;
     case kIso2022Jp:
-      convert_iso2022jp(in, sink);
+      convert_iso2022jp(in, sink, unmappable);
       break;
     case kEucJp:
-      convert_euc_jp(in, sink);
+      convert_euc_jp(in, sink, unmappable);
       break;
     case kShiftJis:
       normalise_sjis(in, sink);
@@ -341,9 +354,10 @@ int convert_japanese_text_into(int source_kind, std::string_view text, int targe
   return sink.overflowed() ? -1 : 1;
 }
 
-int convert_japanese_text_to(int source_kind, std::string_view text, int target_kind, std::string& out) {
+int convert_japanese_text_to(int source_kind, std::string_view text, int target_kind, std::string& out,
+                             Unmappable unmappable) {
   ByteSink sink(out);
-  return convert_japanese_text_into(source_kind, until_zero(text), target_kind, sink);
+  return convert_japanese_text_into(source_kind, until_zero(text), target_kind, sink, unmappable);
 }
 
 }  // namespace codec
@@ -409,6 +423,11 @@ inline char* put_geta_pair(char* out) {
 }  // namespace
 
 namespace codec {
+
+char* StreamingJapaneseConverter::put_supplementary_pair(char* out, int row, int cell) const {
+  if (unmappable_ == Unmappable::Substitute) return put_geta_pair(out);
+  return PutKeptCharacter(out, JisX0212Value(row, cell));
+}
 
 char* StreamingJapaneseConverter::feed_iso2022jp(int c, char* out) {
   for (;;) {
@@ -478,7 +497,7 @@ char* StreamingJapaneseConverter::feed_iso2022jp(int c, char* out) {
         wait_ = kIsoChar;
         if (jis_number(c) == 0) continue;  // the first byte is dropped; this one is read on its own
         if (mode_ == kModeKanji) return put_pair(out, RowCell{jis_number(first_), jis_number(c)});
-        return put_geta_pair(out);
+        return put_supplementary_pair(out, jis_number(first_), jis_number(c));
       case kIsoKanaMark: {
         wait_ = kIsoChar;
         RowCell form = full_width_kana(first_);
@@ -550,11 +569,12 @@ char* StreamingJapaneseConverter::feed_euc_jp(int c, char* out) {
       case kEucSupplementaryFirst:
         wait_ = euc_number(c) == 0 ? kEucChar : kEucSupplementarySecond;
         if (wait_ == kEucChar) continue;
+        first_ = c;
         return out;
       case kEucSupplementarySecond:
         wait_ = kEucChar;
         if (euc_number(c) == 0) continue;
-        return put_geta_pair(out);
+        return put_supplementary_pair(out, euc_number(first_), euc_number(c));
       case kEucSecondByte:
         wait_ = kEucChar;
         if (euc_number(c) == 0) continue;  // the first byte is dropped; this one starts anew

@@ -118,6 +118,21 @@ void DecodePrepared(const SourceText& source, const DecodeOptions& options, mime
   decoder.WriteBody(out);
 }
 
+// The Shift_JIS steps' text of a Unicode result as UTF-8 with LF line breaks, its kept characters
+// themselves again. Every line break (CR LF, and the odd lone CR or LF) is one LF, as the copied form
+// has them.
+std::string UnicodeText(std::string steps) {
+  text::NormaliseLineBreaksInPlace(steps);
+  std::string lf;
+  lf.reserve(steps.size());
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (steps[i] == '\r' && i + 1 < steps.size() && steps[i + 1] == '\n') continue;
+    lf.push_back(steps[i]);
+  }
+  std::string().swap(steps);
+  return unicode::Cp932ToUtf8(lf, unicode::KeptCharacters::Read);
+}
+
 // The result text of a decode, kept whole.
 std::string ResultText(const SourceText& source, const DecodeOptions& options) {
   std::string result;
@@ -125,6 +140,7 @@ std::string ResultText(const SourceText& source, const DecodeOptions& options) {
   mime::TextStream out(sink, false);
   DecodePrepared(source, options, out);
   out.Flush();
+  if (options.resultCode == ResultCode::Unicode) return UnicodeText(std::move(result));
   return result;
 }
 
@@ -139,12 +155,16 @@ DecodeResult Run(Decode&& decode) {
 }
 
 // Streams a decode to a sink in the copied form: every line break CR LF, one more at the end.
+// A Unicode result is written through a converter to UTF-8 with LF line breaks.
 DecodeStatus StreamCopiedForm(const SourceText& source, const DecodeOptions& options, ResultSink& sink) {
   try {
-    mime::TextStream out(sink, true);
+    const bool unicode = options.resultCode == ResultCode::Unicode;
+    TerminalTextSink toUtf8(sink, true);
+    mime::TextStream out(unicode ? static_cast<ResultSink&>(toUtf8) : sink, true);
     DecodePrepared(source, options, out);
     out.WriteCrLf("\r\n");
     out.Flush();
+    if (unicode) toUtf8.Finish();
     return DecodeStatus::Decoded;
   } catch (const mime::DecodeStopped&) {
     return DecodeStatus::Stopped;
@@ -182,7 +202,12 @@ DecodeStatus DecodePastedSourceTo(std::string_view paneText, const DecodeOptions
   return StreamCopiedForm(SourceText{prepared}, options, sink);
 }
 
-std::string ClipboardText(std::string resultText) {
+std::string ClipboardText(std::string resultText, ResultCode code) {
+  if (code == ResultCode::Unicode) {
+    // A Unicode result has LF line breaks already.
+    resultText.push_back('\n');
+    return resultText;
+  }
   // The result's own line breaks are nearly always CR LF already; only then is it kept as it is.
   text::NormaliseLineBreaksInPlace(resultText);
   resultText.append("\r\n");
@@ -193,6 +218,8 @@ bool CheckEngines(std::string* error) { return pattern::Initialise(error); }
 
 std::string ShiftJisToUtf8(std::string_view cp932) { return unicode::Cp932ToUtf8(cp932); }
 
-std::string Utf8ToShiftJis(std::string_view utf8) { return unicode::Utf8ToCp932Lenient(utf8); }
+std::string Utf8ToShiftJis(std::string_view utf8, ResultCode code) {
+  return unicode::Utf8ToCp932Lenient(utf8, code == ResultCode::Unicode ? codec::Unmappable::Keep : codec::Unmappable::Substitute);
+}
 
 }  // namespace decoder

@@ -31,7 +31,9 @@ enum class DecodeStatus {
 
 struct DecodeResult {
   DecodeStatus status = DecodeStatus::NotAMessage;
-  std::string text;  // the result text (decoded header, empty line, decoded body), Shift_JIS, CR LF
+  // The result text (decoded header, empty line, decoded body): Shift_JIS with CR LF, or for a Unicode
+  // result (options.resultCode) UTF-8 with LF.
+  std::string text;
 };
 
 // paneText: the Source pane's text as Shift_JIS (for a file, the file's bytes as shown).
@@ -45,20 +47,23 @@ DecodeResult DecodeSource(std::string_view paneText, std::optional<std::string_v
 DecodeResult DecodeFileSource(std::string fileBytes, const DecodeOptions& options);
 
 // The same decodes written as they are made: `sink` receives what ClipboardText gives of the result
-// text, and nothing when the status is not Decoded (though a decode that the progress callback
+// text (in the result's code), and nothing when the status is not Decoded (though a decode that the progress callback
 // stopped may have written a part of it). The source is read where it lies, never copied whole.
 DecodeStatus DecodeFileSourceTo(std::string_view fileBytes, const DecodeOptions& options, ResultSink& sink);
 DecodeStatus DecodePastedSourceTo(std::string_view paneText, const DecodeOptions& options, ResultSink& sink);
 
-// What Copy Result puts on the clipboard after a decode: the result text followed by the one CR LF
-// that loading it into the Result pane adds, every line break written as CR LF.
-std::string ClipboardText(std::string resultText);
+// What Copy Result puts on the clipboard after a decode: the result text followed by the one line
+// break that loading it into the Result pane adds, every line break written as CR LF (Shift_JIS) or
+// LF (a Unicode result).
+std::string ClipboardText(std::string resultText, ResultCode code = ResultCode::ShiftJis);
 
 // Writes the copied form of a result (Shift_JIS, CR LF) on to another sink as a terminal shows it:
 // UTF-8 with LF line ends, piece by piece, as ShiftJisToUtf8 of the whole text with LF line ends.
+// With keptCharacters, the characters a Unicode result keeps are written as themselves.
 class TerminalTextSink final : public ResultSink {
  public:
-  explicit TerminalTextSink(ResultSink& next) : next_(next) {}
+  explicit TerminalTextSink(ResultSink& next, bool keptCharacters = false)
+      : next_(next), keptCharacters_(keptCharacters) {}
   void Write(std::string_view bytes) override;
   // Converts what is still held back; call it once the decode has written everything.
   void Finish();
@@ -67,6 +72,7 @@ class TerminalTextSink final : public ResultSink {
   void Pass(std::size_t count);
 
   ResultSink& next_;
+  bool keptCharacters_;
   std::string pending_;
 };
 
@@ -75,8 +81,8 @@ class TerminalTextSink final : public ResultSink {
 
 // At the edge: Shift_JIS (cp932) bytes as UTF-8 (bytes with no cp932 meaning become U+FFFD; control
 // bytes are kept), and UTF-8 text as cp932 (ill-formed input and characters without a form become the
-// geta mark).
+// geta mark; for a source decoded to a Unicode result, characters without a form are kept).
 std::string ShiftJisToUtf8(std::string_view cp932);
-std::string Utf8ToShiftJis(std::string_view utf8);
+std::string Utf8ToShiftJis(std::string_view utf8, ResultCode code = ResultCode::ShiftJis);
 
 }  // namespace decoder

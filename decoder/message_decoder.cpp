@@ -88,7 +88,7 @@ MessageDecoder::MessageDecoder(const SourceText& message, const DecodeOptions& o
   mime::ReportProgress(options_, 0, message_.size());
   block_ = mime::ReadHeaderBlock(message_, boundaries_);
   firstLineEmpty_ = block_.entries.empty();
-  header_ = mime::DecodeHeaderEntries(block_.entries);
+  header_ = mime::DecodeHeaderEntries(block_.entries, mime::UnmappableFor(options_));
   block_.entries.clear();
 }
 
@@ -114,7 +114,7 @@ void MessageDecoder::WriteSinglePartBody(mime::TextStream& out) {
     from = line.next;
   }
   mime::WriteBody(message_, from, text::EndOfLines(message_), block_.encoding, block_.charset, mime::BodyForm::Message,
-                  out, work_.body, mime::BodyProgress{&options_, total});
+                  out, work_.body, mime::BodyProgress{&options_, total}, mime::UnmappableFor(options_));
 }
 
 void MessageDecoder::WriteMultipartBody(mime::TextStream& out) {

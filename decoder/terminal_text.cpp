@@ -1,6 +1,7 @@
 // The copied form of a result as a terminal shows it, converted piece by piece.
 #include "codec/sjis_char.h"
 #include "decoder/decoder.h"
+#include "text/unicode_conversion.h"
 
 namespace decoder {
 
@@ -30,7 +31,7 @@ void TerminalTextSink::Pass(std::size_t count) {
     lf.push_back(pending_[i]);
   }
   pending_.erase(0, count);
-  next_.Write(ShiftJisToUtf8(lf));
+  next_.Write(unicode::Cp932ToUtf8(lf, keptCharacters_ ? unicode::KeptCharacters::Read : unicode::KeptCharacters::Raw));
 }
 
 }  // namespace decoder

@@ -8,7 +8,7 @@
 
 namespace mime {
 
-void RewriteAttachmentHeader(std::string& header) {
+void RewriteAttachmentHeader(std::string& header, codec::Unmappable unmappable) {
   if (header.empty()) return;
   std::string result;
   result.reserve(header.size() + 16);
@@ -33,7 +33,7 @@ void RewriteAttachmentHeader(std::string& header) {
     }
   }
   std::string rewritten(text::TrimLeft(result));
-  (void)DecodeHeaderWords(rewritten);
+  (void)DecodeHeaderWords(rewritten, unmappable);
   header = std::move(rewritten);
 }
 

@@ -238,12 +238,13 @@ enum class Conversion { Raw, Iso2022Jp, EucJp, Utf8 };
 // Takes T's bytes in pieces and writes them converted.
 class ConvertingWriter {
  public:
-  ConvertingWriter(Conversion conversion, TextStream& out)
+  ConvertingWriter(Conversion conversion, TextStream& out, codec::Unmappable unmappable)
       : conversion_(conversion),
         out_(out),
         japanese_(conversion == Conversion::EucJp ? codec::StreamingJapaneseConverter::Source::EucJp
-                                                  : codec::StreamingJapaneseConverter::Source::Iso2022Jp) {
-    if (conversion == Conversion::Utf8) utf8_.emplace();  // its table is made only for UTF-8
+                                                  : codec::StreamingJapaneseConverter::Source::Iso2022Jp,
+                  unmappable) {
+    if (conversion == Conversion::Utf8) utf8_.emplace(unmappable);  // its table is made only for UTF-8
   }
 
   void Write(const unsigned char* s, std::size_t n) {
@@ -335,13 +336,13 @@ class TrimmedReceiver {
 // ---- The plain way: the whole text ----
 
 void WriteWholeText(const SourceText& source, std::size_t from, std::size_t to, TransferEncoding encoding,
-                    CharsetCode charset, BodyForm form, TextStream& out, std::string& lines) {
+                    CharsetCode charset, BodyForm form, TextStream& out, std::string& lines, codec::Unmappable unmappable) {
   lines.clear();
   text::WriteLinesWithCrLf(source, from, to, [&](std::string_view piece) { lines.append(piece); });
   if (form == BodyForm::TextPart) {
     (void)DecodePartBody(lines, encoding);
     std::string copy(text::TrimRight(lines));
-    if (ConvertTextCharset(copy, charset)) lines = std::move(copy);
+    if (ConvertTextCharset(copy, charset, unmappable)) lines = std::move(copy);
     out.Write(lines);
     return;
   }
@@ -353,7 +354,7 @@ void WriteWholeText(const SourceText& source, std::size_t from, std::size_t to, 
     if (decoded.empty()) return;
   }
   decoded.resize(text::TrimRight(decoded).size());
-  (void)ConvertTextCharset(decoded, charset);
+  (void)ConvertTextCharset(decoded, charset, unmappable);
   out.Write(decoded);
 }
 
@@ -391,7 +392,7 @@ std::size_t BytesEnd(const SourceText& source, std::size_t to) { return std::min
 
 void WriteBody(const SourceText& source, std::size_t from, std::size_t to, TransferEncoding encoding,
                CharsetCode charset, BodyForm form, TextStream& out, BodyScratch& scratch,
-               const BodyProgress& progress) {
+               const BodyProgress& progress, codec::Unmappable unmappable) {
   Line firstLine;
   if (!LineCursor(source, from, to).Next(firstLine)) return;
   const bool checkUtf8 = charset == CharsetCode::Utf8;
@@ -416,7 +417,7 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
 
   Conversion conversion = Conversion::Raw;
   if (!ChooseConversion(facts, charset, conversion)) {
-    WriteWholeText(source, from, to, encoding, charset, form, out, scratch.text);
+    WriteWholeText(source, from, to, encoding, charset, form, out, scratch.text, unmappable);
     return;
   }
 
@@ -430,7 +431,7 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
       return;
     }
     // Every converter reads CR LF, CR and LF alike, so the source's own bytes stand for the lines.
-    ConvertingWriter writer(conversion, out);
+    ConvertingWriter writer(conversion, out, unmappable);
     PassProgress second(progress, from, to, 1);
     const auto* s = reinterpret_cast<const unsigned char*>(source.bytes.data()) + bytesFrom;
     for (std::size_t done = 0; done < facts.trimmedLength;) {
@@ -443,7 +444,7 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
     return;
   }
 
-  ConvertingWriter writer(conversion, out);
+  ConvertingWriter writer(conversion, out, unmappable);
   TrimmedReceiver receiver(writer, facts, scratch.held);
   PassProgress second(progress, from, to, 1);
   DecodeLines(source, from, to, encoding, scratch.decoded, second, receiver);

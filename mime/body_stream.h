@@ -40,6 +40,6 @@ struct BodyProgress {
 // ConvertTextCharset and the body rules of a message or a text part have it.
 void WriteBody(const text::SourceText& source, std::size_t from, std::size_t to, TransferEncoding encoding,
                CharsetCode charset, BodyForm form, TextStream& out, BodyScratch& scratch,
-               const BodyProgress& progress = {});
+               const BodyProgress& progress = {}, codec::Unmappable unmappable = codec::Unmappable::Substitute);
 
 }  // namespace mime

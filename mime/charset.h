@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "codec/kept_character.h"
+
 namespace mime {
 
 // The charset a "charset=" parameter declares.
@@ -31,11 +33,12 @@ inline constexpr CharsetName kCharsetNames[] = {
 };
 
 // UTF-7 or UTF-8 text, up to its first NUL, as Shift_JIS; nullopt on malformed input or any other code.
-std::optional<std::string> ConvertUnicodeText(std::string_view source, CharsetCode code);
+std::optional<std::string> ConvertUnicodeText(std::string_view source, CharsetCode code,
+                                              codec::Unmappable unmappable = codec::Unmappable::Substitute);
 
 // Converts the text from its charset to Shift_JIS with CR LF line breaks (ISO-2022-JP, EUC-JP, UTF-7,
 // UTF-8; and any text that holds ESC $ B is read as ISO-2022-JP). False, text unchanged, when nothing
 // converted.
-[[nodiscard]] bool ConvertTextCharset(std::string& text, CharsetCode code);
+[[nodiscard]] bool ConvertTextCharset(std::string& text, CharsetCode code, codec::Unmappable unmappable = codec::Unmappable::Substitute);
 
 }  // namespace mime

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <functional>
 
+#include "codec/kept_character.h"
+
 namespace mime {
 
 // What a progress callback answers: go on, or abandon the decode.
@@ -27,6 +29,11 @@ struct DecodeOptions {
   // Stop abandons the decode; nothing it built is kept. Empty: never asked.
   std::function<ProgressAnswer(double fractionDone)> progress;
 };
+
+// What the Shift_JIS steps do with characters that cp932 cannot hold: the Unicode result keeps them.
+inline codec::Unmappable UnmappableFor(const DecodeOptions& options) {
+  return options.resultCode == ResultCode::Unicode ? codec::Unmappable::Keep : codec::Unmappable::Substitute;
+}
 
 // Thrown (by ReportProgress) to unwind a decode whose progress callback answered Stop. It is not a
 // std::exception, so the steps that turn failures into "unchanged" do not swallow it.

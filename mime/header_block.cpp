@@ -90,12 +90,12 @@ HeaderBlock ReadHeaderBlock(const text::SourceText& message, BoundaryList& bound
   return block;
 }
 
-std::string DecodeHeaderEntries(std::vector<HeaderEntry>& entries) {
+std::string DecodeHeaderEntries(std::vector<HeaderEntry>& entries, codec::Unmappable unmappable) {
   if (entries.empty()) return {};
   std::string header;
   std::string decoded;
   for (HeaderEntry& entry : entries) {
-    if (DecodeHeaderWordsOf(entry.Text(), decoded)) header.append(decoded);
+    if (DecodeHeaderWordsOf(entry.Text(), decoded, unmappable)) header.append(decoded);
     else header.append(entry.Text());
     header.append(kCrLf);
     std::string().swap(entry.folded);  // a long field is not held twice
@@ -107,10 +107,10 @@ std::string DecodeHeaderEntries(std::vector<HeaderEntry>& entries) {
   return header;
 }
 
-std::string DecodeHeaderOf(std::string_view message) {
+std::string DecodeHeaderOf(std::string_view message, codec::Unmappable unmappable) {
   BoundaryList boundaries;
   HeaderBlock block = ReadHeaderBlock(text::SourceText{message.substr(0, message.find('\0'))}, boundaries);
-  return DecodeHeaderEntries(block.entries);
+  return DecodeHeaderEntries(block.entries, unmappable);
 }
 
 }  // namespace mime

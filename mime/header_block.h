@@ -35,9 +35,9 @@ HeaderBlock ReadHeaderBlock(const text::SourceText& message, BoundaryList& bound
 
 // The decoded header text: each entry's header words decoded, joined with CR LF, no empty line
 // inside, ending in one CR LF. Empty when there are no entries.
-std::string DecodeHeaderEntries(std::vector<HeaderEntry>& entries);
+std::string DecodeHeaderEntries(std::vector<HeaderEntry>& entries, codec::Unmappable unmappable = codec::Unmappable::Substitute);
 
 // The decoded header text of a message (the header of an embedded message, say), up to its first NUL.
-std::string DecodeHeaderOf(std::string_view message);
+std::string DecodeHeaderOf(std::string_view message, codec::Unmappable unmappable = codec::Unmappable::Substitute);
 
 }  // namespace mime

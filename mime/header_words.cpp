@@ -12,6 +12,7 @@
 #include "codec/sjis_conversion.h"
 #include "text/pattern.h"
 #include "text/text_operations.h"
+#include "text/unicode_conversion.h"
 #include "mime/charset.h"
 
 namespace mime {
@@ -50,13 +51,13 @@ std::size_t CountNoCase(std::string_view text, std::string_view lowerLabel) {
 }
 
 // Some senders write ISO-2202-JP for ISO-2022-JP on quoted-printable words.
-bool DecodeMisspeltJisWords(std::string& text) {
+bool DecodeMisspeltJisWords(std::string& text, codec::Unmappable unmappable) {
   if (!text::ContainsNoCase(text, "?ISO-2202-JP?Q?")) return false;
   if (auto unwrapped = pattern::RegSubst("s/=\\?ISO-2202-JP\\?Q\\?([^\\?]*)\\?=/$1/gi", text))
     text = std::move(*unwrapped);
   // The whole text is read as quoted-printable, then as ISO-2022-JP.
   text = codec::decode_quoted_printable_text(text);
-  if (auto sjis = codec::convert_to_sjis(codec::kIso2022Jp, text)) text = std::move(*sjis);
+  if (auto sjis = codec::convert_to_sjis(codec::kIso2022Jp, text, unmappable)) text = std::move(*sjis);
   return true;
 }
 
@@ -113,7 +114,7 @@ bool RemoveSpacesInBWords(std::string_view text, std::string& output) {
   return true;
 }
 
-bool DecodeWordsOfCharset(std::string_view text, std::string& output, CharsetCode code) {
+bool DecodeWordsOfCharset(std::string_view text, std::string& output, CharsetCode code, codec::Unmappable unmappable) {
   text = text.substr(0, text.find('\0'));
   // Every label of the code's names becomes the one the codec knows (ISO-2022-JP's own stays); the
   // copy has room for what that adds, so the replacing needs no second buffer.
@@ -131,7 +132,7 @@ bool DecodeWordsOfCharset(std::string_view text, std::string& output, CharsetCod
   }
   if (code == CharsetCode::EucJp || code == CharsetCode::ShiftJis) {
     // The codec finds the real code of the decoded bytes and converts them.
-    auto decoded = codec::decode_header_words(copy, codec::kShiftJis);
+    auto decoded = codec::decode_header_words(copy, codec::kShiftJis, unmappable);
     if (!decoded) return false;
     output = std::move(*decoded);
     return true;
@@ -140,7 +141,7 @@ bool DecodeWordsOfCharset(std::string_view text, std::string& output, CharsetCod
   auto raw = codec::decode_header_words(copy, codec::kUnknown);
   if (!raw) return false;
   std::string().swap(copy);
-  auto converted = ConvertUnicodeText(*raw, code);
+  auto converted = ConvertUnicodeText(*raw, code, unmappable);
   if (!converted) return false;
   output = std::move(*converted);
   return true;
@@ -155,24 +156,49 @@ std::optional<std::string> CollectHeaderWords(std::string_view text) {
   return codec::decode_header_words(text, codec::kUnknown);  // no conversion: the collected bytes
 }
 
-std::optional<std::string> ConvertCollected(std::string_view collected) {
+std::optional<std::string> ConvertCollected(std::string_view collected, codec::Unmappable unmappable) {
   std::string out;
   out.reserve(collected.size() + collected.size() / 8 + 16);
-  if (codec::convert_japanese_text_to(codec::kUnknown, collected, codec::kShiftJis, out) == -1) return std::nullopt;
+  if (codec::convert_japanese_text_to(codec::kUnknown, collected, codec::kShiftJis, out, unmappable) == -1)
+    return std::nullopt;
   out.resize(codec::until_zero(out).size());
   return out;
 }
 
 }  // namespace
 
-bool DecodeHeaderWords(std::string& text) {
+bool DecodeHeaderWords(std::string& text, codec::Unmappable unmappable) {
   std::string decoded;
-  if (!DecodeHeaderWordsOf(text, decoded)) return false;
+  if (!DecodeHeaderWordsOf(text, decoded, unmappable)) return false;
   text = std::move(decoded);
   return true;
 }
 
-bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded) {
+namespace {
+bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, codec::Unmappable unmappable);
+}  // namespace
+
+bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded, codec::Unmappable unmappable) {
+  if (unmappable == codec::Unmappable::Substitute) return DecodeHeaderWordsOnce(text, decoded, unmappable);
+  // A header's steps read their own output again (words of one charset after another, the whole text
+  // detected anew), and a kept character's bytes are not the geta mark's: now and then a later step
+  // reads the text another way. The Unicode result must show the Shift_JIS result's text, so it is
+  // checked against it, and where they part the Shift_JIS text is taken.
+  std::string substituted;
+  const bool changed = DecodeHeaderWordsOnce(text, substituted, codec::Unmappable::Substitute);
+  std::string kept;
+  if (DecodeHeaderWordsOnce(text, kept, codec::Unmappable::Keep) == changed &&
+      (!changed || unicode::SubstituteKeptCharacters(kept) == substituted)) {
+    if (changed) decoded = std::move(kept);
+    return changed;
+  }
+  if (changed) decoded = std::move(substituted);
+  return changed;
+}
+
+namespace {
+
+bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, codec::Unmappable unmappable) {
   if (text.empty()) return false;
   try {
     // The text as the steps leave it, once one of them has changed it; `text` itself is only read.
@@ -188,7 +214,7 @@ bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded) {
     // brings the whole text to Shift_JIS.
     if (auto collected = CollectHeaderWords(changed ? std::string_view(work) : text)) {
       std::string().swap(work);
-      if (auto converted = ConvertCollected(*collected)) {
+      if (auto converted = ConvertCollected(*collected, unmappable)) {
         work = std::move(*converted);
         changed = true;
       } else if (spacesGo) {
@@ -196,17 +222,17 @@ bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded) {
       }
     }
     if (!changed) work.assign(text);
-    if (DecodeMisspeltJisWords(work)) changed = true;
+    if (DecodeMisspeltJisWords(work, unmappable)) changed = true;
     // Labels that the codec does not know, each with the charset its words are in.
     for (const Label& foreign : Labels()) {
       if (foreign.code == CharsetCode::Iso2022Jp || !text::ContainsNoCase(work, foreign.text)) continue;
-      if (DecodeWordsOfCharset(work, out, foreign.code)) {
+      if (DecodeWordsOfCharset(work, out, foreign.code, unmappable)) {
         work = std::move(out);
         changed = true;
       }
     }
     if (text::Contains(work, kJisKanjiIn)) {
-      if (auto sjis = codec::convert_to_sjis(codec::kIso2022Jp, work)) {
+      if (auto sjis = codec::convert_to_sjis(codec::kIso2022Jp, work, unmappable)) {
         work = std::move(*sjis);
         changed = true;
       }
@@ -219,5 +245,7 @@ bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded) {
     return false;
   }
 }
+
+}  // namespace
 
 }  // namespace mime

@@ -9,9 +9,9 @@ namespace mime {
 
 // Rewrites a header text with its encoded words decoded; true when any decoding step applied (the
 // line breaks are then CR LF). False, text unchanged, when empty or nothing applied.
-[[nodiscard]] bool DecodeHeaderWords(std::string& text);
+[[nodiscard]] bool DecodeHeaderWords(std::string& text, codec::Unmappable unmappable = codec::Unmappable::Substitute);
 // The same, leaving the text as it is: true with the decoded text in `decoded`.
-[[nodiscard]] bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded);
+[[nodiscard]] bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded, codec::Unmappable unmappable = codec::Unmappable::Substitute);
 
 // Copies the text without the spaces inside the encoded text of B words, so a B word broken by
 // spaces decodes whole. False (output untouched) unless the text holds "=?", "?=" and "?b?".
@@ -19,6 +19,7 @@ namespace mime {
 
 // Decodes the encoded words labelled with one charset family (a CharsetCode: UTF-7, UTF-8, EUC-JP,
 // Shift_JIS) by relabelling them for the codec. True with the whole decoded text in `output`.
-[[nodiscard]] bool DecodeWordsOfCharset(std::string_view text, std::string& output, CharsetCode code);
+[[nodiscard]] bool DecodeWordsOfCharset(std::string_view text, std::string& output, CharsetCode code,
+                                        codec::Unmappable unmappable = codec::Unmappable::Substitute);
 
 }  // namespace mime

@@ -33,9 +33,9 @@ void SplitAtEmptyLine(std::string_view text, std::string_view& head, std::string
 
 // Converts a copy of the body without its trailing blanks; the body keeps its own text when the
 // conversion does not apply.
-void ConvertTrimmedCopy(std::string& body, CharsetCode charset) {
+void ConvertTrimmedCopy(std::string& body, CharsetCode charset, codec::Unmappable unmappable) {
   std::string copy(text::TrimRight(body));
-  if (ConvertTextCharset(copy, charset)) body = std::move(copy);
+  if (ConvertTextCharset(copy, charset, unmappable)) body = std::move(copy);
 }
 
 bool LooksLikeMessage(std::string_view body) {
@@ -45,7 +45,7 @@ bool LooksLikeMessage(std::string_view body) {
 
 }  // namespace
 
-void DecodeEmbeddedMessage(std::string& body) {
+void DecodeEmbeddedMessage(std::string& body, codec::Unmappable unmappable) {
   if (!LooksLikeMessage(body)) return;
   if (text::Find(body, kEmptyLine) == std::string_view::npos) return;
   std::string_view innerHeaderView, innerBodyView;
@@ -61,9 +61,9 @@ void DecodeEmbeddedMessage(std::string& body) {
       break;
     default: break;
   }
-  ConvertTrimmedCopy(innerBody, CharsetOf(innerHeader));
+  ConvertTrimmedCopy(innerBody, CharsetOf(innerHeader), unmappable);
 
-  const std::string decodedHeader = DecodeHeaderOf(innerHeader);
+  const std::string decodedHeader = DecodeHeaderOf(innerHeader, unmappable);
   std::string rewritten;
   rewritten.reserve(decodedHeader.size() + innerBody.size() + 8);
   rewritten.append(decodedHeader).append("\r\n").append(innerBody).append(kEmptyLine);
@@ -183,7 +183,7 @@ void WriteWholePart(const PartSource& part, const PartHeaderFacts& facts, const 
       out.WriteCrLf(part.header);
       if (!hasBody) return;
       WriteBody(*part.source, part.bodyFrom, part.bodyTo, facts.encoding, facts.charset, BodyForm::TextPart, out,
-                scratch);
+                scratch, {}, UnmappableFor(options));
       out.Write(kEmptyLine);
       return;
     case PartKind::Message: {
@@ -191,13 +191,13 @@ void WriteWholePart(const PartSource& part, const PartHeaderFacts& facts, const 
       if (!hasBody) return;
       std::string body;
       text::WriteLinesWithCrLf(*part.source, part.bodyFrom, part.bodyTo, [&](std::string_view piece) { body.append(piece); });
-      DecodeEmbeddedMessage(body);
+      DecodeEmbeddedMessage(body, UnmappableFor(options));
       out.Write(body);
       return;
     }
     case PartKind::Attachment: {
       std::string header(part.header);
-      RewriteAttachmentHeader(header);
+      RewriteAttachmentHeader(header, UnmappableFor(options));
       out.Write(header);
       if (!hasBody) return;
       if (options.hideFileCode) out.Write("\r\n");
@@ -246,7 +246,7 @@ void WritePart(const PartSource& part, const DecodeOptions& options, TextStream&
   const bool passedThrough = kind == PartKind::Other || (kind == PartKind::Attachment && !options.hideFileCode);
   if (passedThrough && part.bodyFrom < part.bodyTo) {
     std::string header(part.header);
-    if (kind == PartKind::Attachment) RewriteAttachmentHeader(header);
+    if (kind == PartKind::Attachment) RewriteAttachmentHeader(header, UnmappableFor(options));
     std::string_view headerText = header;
     // Whether the body holds anything but blanks decides whether the header keeps its own.
     bool bodyShown = false;

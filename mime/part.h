@@ -66,7 +66,7 @@ struct PartWork {
 
 // The body of a message/rfc822 part: its own header decoded as a message's header is, its own body
 // like a text part's, an empty line after it. Unchanged when it does not look like a message.
-void DecodeEmbeddedMessage(std::string& body);
+void DecodeEmbeddedMessage(std::string& body, codec::Unmappable unmappable = codec::Unmappable::Substitute);
 
 // One chunk of a multipart body as it stands in the source: its header (up to and including the empty
 // line that ends it, or the whole chunk when there is none) and the lines of its body.

@@ -284,9 +284,15 @@ void Utf8Validator::FeedBytes(const unsigned char* s, std::size_t n) {
   }
 }
 
-const std::uint16_t* Utf8ToCp932Converter::Forms() { return unicode::Cp932FormsOfBmp(); }
+const std::uint16_t* Utf8ToCp932Converter::Forms(codec::Unmappable unmappable) {
+  return unicode::Cp932FormsOfBmp(unmappable);
+}
 
 char* Utf8ToCp932Converter::WriteCodePoint(std::uint32_t cp, char* out) const {
+  if (keep_ && (cp >= 0x10000 || forms_[cp] == unicode::kKeepCharacterForm)) {
+    if (cp == 0xFEFF && atStart_ && out == firstOut_) return out;  // a leading byte-order mark goes
+    return codec::PutKeptCharacter(out, static_cast<char32_t>(cp));
+  }
   if (cp >= 0x10000) {
     // Nothing outside the BMP has a cp932 form: one geta each, unless it is dropped.
     if (!unicode::DropsCodePointAboveBmp(static_cast<char32_t>(cp))) {
@@ -304,6 +310,8 @@ char* Utf8ToCp932Converter::WriteCodePoint(std::uint32_t cp, char* out) const {
 
 char* Utf8ToCp932Converter::Convert(const unsigned char* s, std::size_t n, char* out) {
   const unsigned char* const e = s + n;
+  if (atStart_) firstOut_ = out;
+  char* const pieceStart = out;
   // A character begun in the last piece is completed first.
   while (partialSize_ > 0 && partialSize_ < 4 && s < e) {
     partial_[partialSize_++] = *s++;
@@ -320,6 +328,7 @@ char* Utf8ToCp932Converter::Convert(const unsigned char* s, std::size_t n, char*
     // The common case in Japanese text: three-byte characters, read straight from the table.
     while (e - s >= 3 && (*s & 0xF0u) == 0xE0) {
       const std::uint16_t code = forms[(*s & 0x0Fu) << 12 | (s[1] & 0x3Fu) << 6 | (s[2] & 0x3Fu)];
+      if (code == unicode::kKeepCharacterForm) break;  // a kept character: written below
       s += 3;
       if (code >= 0x100) {
         out[0] = static_cast<char>(code >> 8);
@@ -376,6 +385,7 @@ char* Utf8ToCp932Converter::Convert(const unsigned char* s, std::size_t n, char*
     afterCr = afterCr_;
   }
   afterCr_ = afterCr;
+  if (out != pieceStart) atStart_ = false;
   return out;
 }
 

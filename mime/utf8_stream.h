@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codec/kept_character.h"
+
 namespace mime {
 
 // Whether a text given in pieces is strict UTF-8 (no overlong forms, no surrogates, nothing above
@@ -43,10 +45,16 @@ class Utf8Validator {
 // and lone LF written as CR LF.
 class Utf8ToCp932Converter {
  public:
+  // With Unmappable::Keep, characters without a cp932 form of their own are kept characters (all but
+  // a byte-order mark that starts the text).
+  explicit Utf8ToCp932Converter(codec::Unmappable unmappable = codec::Unmappable::Substitute)
+      : forms_(Forms(unmappable)), keep_(unmappable == codec::Unmappable::Keep) {}
+
   // False when the table cannot be had (no converter); nothing may be converted then.
   bool Ready() const { return forms_ != nullptr; }
 
-  static constexpr std::size_t RoomFor(std::size_t n) { return 2 * n + 8; }
+  // Kept characters take six bytes for at least two.
+  static constexpr std::size_t RoomFor(std::size_t n) { return 3 * n + 8; }
 
   // Converts the next `n` bytes into `out`; returns the end of what was written.
   char* Convert(const unsigned char* s, std::size_t n, char* out);
@@ -55,8 +63,11 @@ class Utf8ToCp932Converter {
   char* PutCodePoint(std::uint32_t cp, char* out);
   char* WriteCodePoint(std::uint32_t cp, char* out) const;
 
-  const std::uint16_t* forms_ = Forms();
-  static const std::uint16_t* Forms();
+  const std::uint16_t* forms_;
+  static const std::uint16_t* Forms(codec::Unmappable unmappable);
+  bool keep_;
+  bool atStart_ = true;     // nothing written yet
+  char* firstOut_ = nullptr;  // where the first piece's output starts
   unsigned char partial_[4] = {};  // a character cut by the end of the last piece
   int partialSize_ = 0;
   int partialNeed_ = 0;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "codec/kept_character.h"
 #include "codec/sjis_char.h"
 
 namespace unicode {
@@ -211,8 +212,8 @@ void LenientUtf7Callback(const void* context, UConverterToUnicodeArgs* args, con
 // through ICU, and every other character as its substitute.
 class Cp932Writer {
  public:
-  explicit Cp932Writer(std::string& out)
-      : out_(out), cnv_(Open("windows-31j")), round_trip_(RoundTripSet::Get()) {
+  Cp932Writer(std::string& out, codec::Unmappable unmappable)
+      : out_(out), start_(out.size()), unmappable_(unmappable), cnv_(Open("windows-31j")), round_trip_(RoundTripSet::Get()) {
     if (!cnv_) return;
     UErrorCode err = U_ZERO_ERROR;
     ucnv_setFromUCallBack(cnv_.get(), ToCp932Callback, nullptr, nullptr, nullptr, &err);
@@ -261,6 +262,13 @@ class Cp932Writer {
 
  private:
   void WriteSubstitute(UChar32 cp) {
+    if (unmappable_ == codec::Unmappable::Keep) {
+      if (cp == 0xFEFF && out_.size() == start_) return;  // a leading byte-order mark goes
+      if (U_IS_SURROGATE(cp)) cp = 0xFFFD;  // a lone surrogate is no character
+      char kept[codec::kKeptCharacterSize];
+      out_.append(kept, static_cast<std::size_t>(codec::PutKeptCharacter(kept, static_cast<char32_t>(cp)) - kept));
+      return;
+    }
     if (const char* bytes = Substitute(cp)) out_.append(bytes, 2);
   }
 
@@ -278,15 +286,17 @@ class Cp932Writer {
   }
 
   std::string& out_;
+  std::size_t start_;  // where this text starts in out_
+  codec::Unmappable unmappable_;
   Converter cnv_;
   const RoundTripSet& round_trip_;
   UChar pending_lead_ = 0;  // a lead surrogate that ended the last call
 };
 
-// Reads `src` with the converter `in` and writes it as cp932. False when `in` reports an error.
-bool Transcode(UConverter* in, std::string_view src, std::string& out) {
-  Cp932Writer writer(out);
-  if (!writer.ok()) return false;
+// Reads `src` with the converter `in` a buffer of UTF-16 at a time, handing each to
+// `use(units, end, last)`. False when `in` reports an error or `use` answers false.
+template <typename Use>
+bool ReadAsUtf16(UConverter* in, std::string_view src, Use&& use) {
   UChar buf[kChunk];
   const char* s = src.data();
   const char* e = s + src.size();
@@ -296,9 +306,16 @@ bool Transcode(UConverter* in, std::string_view src, std::string& out) {
     ucnv_toUnicode(in, &t, buf + kChunk, &s, e, nullptr, true, &err);
     const bool more = err == U_BUFFER_OVERFLOW_ERROR;
     if (U_FAILURE(err) && !more) return false;
-    if (!writer.Write(buf, t, !more)) return false;
+    if (!use(static_cast<const UChar*>(buf), static_cast<const UChar*>(t), !more)) return false;
     if (!more) return true;
   }
+}
+
+// Reads `src` with the converter `in` and writes it as cp932. False when `in` reports an error.
+bool Transcode(UConverter* in, std::string_view src, std::string& out, codec::Unmappable unmappable) {
+  Cp932Writer writer(out, unmappable);
+  if (!writer.ok()) return false;
+  return ReadAsUtf16(in, src, [&](const UChar* s, const UChar* e, bool last) { return writer.Write(s, e, last); });
 }
 
 // What the cp932 writer makes of each BMP character from U+0080 on: 0 when it drops the character,
@@ -367,10 +384,14 @@ class Cp932Table {
 // Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF, nothing cut short) to cp932
 // by the table: ICU's own UTF-8 reader costs several times more per byte. The output is never longer
 // than the input: every non-ASCII character takes at least as many UTF-8 bytes as cp932 bytes.
-std::optional<std::string> StrictUtf8ToCp932(std::string_view utf8) {
+// Kept characters take six bytes for at least two.
+std::optional<std::string> StrictUtf8ToCp932(std::string_view utf8, codec::Unmappable unmappable) {
   const Cp932Table& table = Cp932Table::Get();
+  const RoundTripSet& round_trip = RoundTripSet::Get();
   if (!table.ok()) return std::nullopt;
-  std::string out(utf8.size(), '\0');
+  const bool keep = unmappable == codec::Unmappable::Keep;
+  std::string out(keep ? 3 * utf8.size() : utf8.size(), '\0');
+  const auto* start = reinterpret_cast<const unsigned char*>(utf8.data());
   auto* o = reinterpret_cast<unsigned char*>(out.data());
   const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
   const auto* e = s + utf8.size();
@@ -404,6 +425,11 @@ std::optional<std::string> StrictUtf8ToCp932(std::string_view utf8) {
     if ((length == 3 && (cp < 0x800 || U_IS_SURROGATE(cp))) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
       return std::nullopt;
     s += length;
+    if (keep && (cp >= 0x10000 || !round_trip.Contains(cp))) {
+      if (cp == 0xFEFF && s == start + length) continue;  // a leading byte-order mark goes
+      o = reinterpret_cast<unsigned char*>(codec::PutKeptCharacter(reinterpret_cast<char*>(o), static_cast<char32_t>(cp)));
+      continue;
+    }
     if (cp >= 0x10000) {
       // Nothing outside the BMP has a cp932 form: one geta each, unless it is ignorable.
       if (!IsDroppedCodePoint(cp)) {
@@ -420,11 +446,11 @@ std::optional<std::string> StrictUtf8ToCp932(std::string_view utf8) {
   return out;
 }
 
-std::optional<std::string> Utf8ToCp932Impl(std::string_view utf8, bool lenient) {
+std::optional<std::string> Utf8ToCp932Impl(std::string_view utf8, bool lenient, codec::Unmappable unmappable) {
   if (IsAscii(utf8)) return std::string(utf8);
   // Building the table costs about as much as reading 1 MB through ICU; short texts skip it.
   constexpr std::size_t kTableWorthIt = 64 * 1024;
-  if (!lenient && utf8.size() >= kTableWorthIt) return StrictUtf8ToCp932(utf8);
+  if (!lenient && utf8.size() >= kTableWorthIt) return StrictUtf8ToCp932(utf8, unmappable);
   Converter in = Open("UTF-8");
   if (!in) return std::nullopt;
   UErrorCode err = U_ZERO_ERROR;
@@ -434,34 +460,89 @@ std::optional<std::string> Utf8ToCp932Impl(std::string_view utf8, bool lenient) 
   if (U_FAILURE(err)) return std::nullopt;
   std::string out;
   out.reserve(utf8.size());
-  if (!Transcode(in.get(), utf8, out)) return std::nullopt;
+  if (!Transcode(in.get(), utf8, out, unmappable)) return std::nullopt;
   return out;
 }
 
 // Appends cp932 bytes holding no single ASCII character as UTF-8.
 bool AppendCp932AsUtf8(UConverter* in, std::string_view run, std::string& out) {
-  UChar buf[kChunk];
-  const char* s = run.data();
-  const char* e = s + run.size();
-  for (;;) {
-    UChar* t = buf;
-    UErrorCode err = U_ZERO_ERROR;
-    ucnv_toUnicode(in, &t, buf + kChunk, &s, e, nullptr, true, &err);
-    const bool more = err == U_BUFFER_OVERFLOW_ERROR;
-    if (U_FAILURE(err) && !more) return false;
+  return ReadAsUtf16(in, run, [&](const UChar* s, const UChar* e, bool) {
     // A surrogate pair split at the end of the buffer would end up as two U+FFFD; cp932 decodes to
     // the BMP only, so that cannot happen.
-    const auto units = static_cast<int32_t>(t - buf);
+    const auto units = static_cast<int32_t>(e - s);
     int32_t needed = 0;
     UErrorCode uerr = U_ZERO_ERROR;
-    u_strToUTF8WithSub(nullptr, 0, &needed, buf, units, 0xFFFD, nullptr, &uerr);
+    u_strToUTF8WithSub(nullptr, 0, &needed, s, units, 0xFFFD, nullptr, &uerr);
     const std::size_t base = out.size();
     out.resize(base + static_cast<std::size_t>(needed));
     uerr = U_ZERO_ERROR;
-    u_strToUTF8WithSub(out.data() + base, needed, &needed, buf, units, 0xFFFD, nullptr, &uerr);
-    if (U_FAILURE(uerr)) return false;
-    if (!more) return true;
+    u_strToUTF8WithSub(out.data() + base, needed, &needed, s, units, 0xFFFD, nullptr, &uerr);
+    return U_SUCCESS(uerr);
+  });
+}
+
+// Appends one code point as UTF-8.
+void AppendUtf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
   }
+}
+
+// The Unicode characters of JIS X 0212 by row and cell, read once from ICU's EUC-JP (8F, then row and
+// cell with the top bit set); U+FFFD where JIS X 0212 assigns nothing.
+class JisX0212Table {
+ public:
+  static const JisX0212Table& Get() {
+    static const JisX0212Table table;
+    return table;
+  }
+  char32_t operator()(int row, int cell) const { return chars_[static_cast<std::size_t>((row - 1) * 94 + (cell - 1))]; }
+
+ private:
+  JisX0212Table() : chars_(94 * 94, 0xFFFD) {
+    Converter in = Open("euc-jp-2007");
+    if (!in) return;
+    for (int row = 1; row <= 94; ++row) {
+      for (int cell = 1; cell <= 94; ++cell) {
+        const char bytes[3] = {static_cast<char>(0x8F), static_cast<char>(0xA0 + row), static_cast<char>(0xA0 + cell)};
+        UChar units[4];
+        UErrorCode err = U_ZERO_ERROR;
+        ucnv_resetToUnicode(in.get());
+        const int32_t n = ucnv_toUChars(in.get(), units, 4, bytes, 3, &err);
+        if (U_FAILURE(err) || n < 1) continue;
+        UChar32 c = units[0];
+        if (U16_IS_LEAD(units[0]) && n >= 2 && U16_IS_TRAIL(units[1])) c = U16_GET_SUPPLEMENTARY(units[0], units[1]);
+        chars_[static_cast<std::size_t>((row - 1) * 94 + (cell - 1))] = static_cast<char32_t>(c);
+      }
+    }
+  }
+
+  std::vector<char32_t> chars_;
+};
+
+// The character a kept character stands for, or nothing when its bytes are no kept character: a value
+// that cp932 holds itself is raw bytes that only look like one.
+std::optional<char32_t> KeptCharacterAt(std::string_view text) {
+  const auto value = codec::ReadKeptCharacter(text);
+  if (!value) return std::nullopt;
+  if (*value >= codec::kJisX0212Base) {
+    const auto index = static_cast<int>(*value - codec::kJisX0212Base);
+    return JisX0212Table::Get()(index / 94 + 1, index % 94 + 1);
+  }
+  if (*value < 0x80 || RoundTripSet::Get().Contains(static_cast<UChar32>(*value))) return std::nullopt;
+  return *value;
 }
 
 // A converted text ends at its first U+0000, as a zero-terminated result does. No double-byte cp932
@@ -472,9 +553,11 @@ void EndAtFirstNul(std::string& cp932) {
 
 }  // namespace
 
-std::optional<std::string> Utf8ToCp932(std::string_view utf8) { return Utf8ToCp932Impl(utf8, false); }
+std::optional<std::string> Utf8ToCp932(std::string_view utf8, codec::Unmappable unmappable) {
+  return Utf8ToCp932Impl(utf8, false, unmappable);
+}
 
-std::optional<std::string> Utf7ToCp932(std::string_view utf7) {
+std::optional<std::string> Utf7ToCp932(std::string_view utf7, codec::Unmappable unmappable) {
   if (IsAscii(utf7) && utf7.find('+') == std::string_view::npos) {
     std::string out(utf7);
     EndAtFirstNul(out);
@@ -492,7 +575,7 @@ std::optional<std::string> Utf7ToCp932(std::string_view utf7) {
   if (stray_plus_at_end) utf7.remove_suffix(1);
   std::string out;
   out.reserve(utf7.size() + 1);
-  if (!Transcode(in.get(), utf7, out)) return std::nullopt;
+  if (!Transcode(in.get(), utf7, out, unmappable)) return std::nullopt;
   if (stray_plus_at_end) out += '+';
   EndAtFirstNul(out);
   return out;
@@ -511,8 +594,9 @@ int jconv(int mode, const char* source, std::size_t length, int target, char* ou
   return 1;
 }
 
-std::string Cp932ToUtf8(std::string_view cp932) {
+std::string Cp932ToUtf8(std::string_view cp932, KeptCharacters kept) {
   if (IsAscii(cp932)) return std::string(cp932);
+  const bool readKept = kept == KeptCharacters::Read;
   std::string out;
   out.reserve(cp932.size() + cp932.size() / 2);
   Converter in = Open("windows-31j");
@@ -524,9 +608,20 @@ std::string Cp932ToUtf8(std::string_view cp932) {
     while (end < cp932.size() && static_cast<unsigned char>(cp932[end]) < 0x80) ++end;
     out.append(cp932, pos, end - pos);
     pos = end;
-    // A run of characters other than ASCII; the second byte of a double-byte one may be 40-7E.
-    while (end < cp932.size() && static_cast<unsigned char>(cp932[end]) >= 0x80)
+    // A run of characters other than ASCII; the second byte of a double-byte one may be 40-7E. A
+    // kept character ends the run, and is written itself.
+    std::optional<char32_t> keptChar;
+    while (end < cp932.size() && static_cast<unsigned char>(cp932[end]) >= 0x80) {
+      if (readKept && static_cast<unsigned char>(cp932[end]) == codec::kKeptFirstLead &&
+          (keptChar = KeptCharacterAt(cp932.substr(end))))
+        break;
       end += codec::sjis_char_length(cp932, end);
+    }
+    if (keptChar && end == pos) {
+      AppendUtf8(*keptChar, out);
+      pos = end + codec::kKeptCharacterSize;
+      continue;
+    }
     if (end == pos) continue;
     const std::size_t mark = out.size();
     if (!usable || !AppendCp932AsUtf8(in.get(), cp932.substr(pos, end - pos), out)) {
@@ -538,8 +633,28 @@ std::string Cp932ToUtf8(std::string_view cp932) {
   return out;
 }
 
-std::string Utf8ToCp932Lenient(std::string_view utf8) {
-  auto converted = Utf8ToCp932Impl(utf8, true);
+std::string SubstituteKeptCharacters(std::string_view cp932) {
+  std::string out;
+  out.reserve(cp932.size());
+  for (std::size_t pos = 0; pos < cp932.size();) {
+    const auto b = static_cast<unsigned char>(cp932[pos]);
+    if (b == codec::kKeptFirstLead) {
+      if (const auto value = codec::ReadKeptCharacter(cp932.substr(pos))) {
+        if (*value >= codec::kJisX0212Base) out += kGeta;
+        else if (const char* bytes = Substitute(static_cast<UChar32>(*value))) out.append(bytes, 2);
+        pos += codec::kKeptCharacterSize;
+        continue;
+      }
+    }
+    const std::size_t n = b < 0x80 ? 1 : codec::sjis_char_length(cp932, pos);
+    out.append(cp932.substr(pos, n));
+    pos += n;
+  }
+  return out;
+}
+
+std::string Utf8ToCp932Lenient(std::string_view utf8, codec::Unmappable unmappable) {
+  auto converted = Utf8ToCp932Impl(utf8, true, unmappable);
   // Without a working converter, keep what can be kept: the ASCII, with geta for the rest.
   if (!converted) {
     std::string out;
@@ -557,18 +672,27 @@ std::string Utf8ToCp932Lenient(std::string_view utf8) {
 
 namespace unicode {
 
-const std::uint16_t* Cp932FormsOfBmp() {
-  static const std::vector<std::uint16_t> forms = [] {
+const std::uint16_t* Cp932FormsOfBmp(codec::Unmappable unmappable) {
+  const auto make = [](bool keep) {
     const Cp932Table& table = Cp932Table::Get();
+    const RoundTripSet& round_trip = RoundTripSet::Get();
     std::vector<std::uint16_t> copy;
     if (!table.ok()) return copy;
     copy.resize(0x10000);
-    for (UChar32 c = 0; c < 0x10000; ++c) copy[static_cast<std::size_t>(c)] = table[c];
+    for (UChar32 c = 0; c < 0x10000; ++c) {
+      const bool own = c < 0x80 || round_trip.Contains(c);
+      copy[static_cast<std::size_t>(c)] = keep && !own && !U_IS_SURROGATE(c) ? kKeepCharacterForm : table[c];
+    }
     return copy;
-  }();
+  };
+  static const std::vector<std::uint16_t> substituted = make(false);
+  static const std::vector<std::uint16_t> kept = make(true);
+  const auto& forms = unmappable == codec::Unmappable::Keep ? kept : substituted;
   return forms.empty() ? nullptr : forms.data();
 }
 
 bool DropsCodePointAboveBmp(char32_t c) { return c >= 0x10000 && IsDroppedCodePoint(static_cast<UChar32>(c)); }
+
+bool HasCp932FormOfItsOwn(char32_t c) { return c < 0x80 || RoundTripSet::Get().Contains(static_cast<UChar32>(c)); }
 
 }  // namespace unicode

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "codec/kept_character.h"
+
 namespace unicode {
 
 // The conversion component: mode 1 reads UTF-7 (RFC 2152, "~", "\" and a stray "+" stand for
@@ -17,14 +19,24 @@ int jconv(int mode, const char* source, std::size_t length, int target, char* ou
 
 // Same, without a size limit. UTF-7 text ends at the first U+0000 it decodes to, as a zero-terminated
 // result does; UTF-8 keeps its NUL bytes (its callers cut the input at the first one).
-std::optional<std::string> Utf8ToCp932(std::string_view utf8);
-std::optional<std::string> Utf7ToCp932(std::string_view utf7);
+// With Unmappable::Keep, characters without a cp932 form of their own (default-ignorable ones too,
+// all but a leading byte-order mark) are kept characters instead.
+std::optional<std::string> Utf8ToCp932(std::string_view utf8, codec::Unmappable unmappable = codec::Unmappable::Substitute);
+std::optional<std::string> Utf7ToCp932(std::string_view utf7, codec::Unmappable unmappable = codec::Unmappable::Substitute);
+
+// A text with its kept characters as the Shift_JIS result has them: a best fit, the geta mark (JIS X
+// 0212 too), or nothing for a default-ignorable one.
+std::string SubstituteKeptCharacters(std::string_view cp932);
+
+// Whether the bytes of kept characters are read back as the characters they keep.
+enum class KeptCharacters { Raw, Read };
 
 // For the window's and the terminal's edge: cp932 bytes as UTF-8 (bytes with no cp932 meaning become
-// U+FFFD; control bytes are kept as they are), and UTF-8 text as cp932 (ill-formed input and
-// characters without a form become the geta mark).
-std::string Cp932ToUtf8(std::string_view cp932);
-std::string Utf8ToCp932Lenient(std::string_view utf8);
+// U+FFFD; control bytes are kept as they are; kept characters are themselves when asked for), and
+// UTF-8 text as cp932 (ill-formed input becomes U+FFFD; characters without a form become the geta
+// mark, or kept characters).
+std::string Cp932ToUtf8(std::string_view cp932, KeptCharacters kept = KeptCharacters::Raw);
+std::string Utf8ToCp932Lenient(std::string_view utf8, codec::Unmappable unmappable = codec::Unmappable::Substitute);
 
 }  // namespace unicode
 
@@ -34,11 +46,16 @@ namespace unicode {
 
 // For converters that read UTF-8 themselves: what the cp932 writer above makes of each BMP code point
 // from U+0080 on (index: the code point; 0: dropped, below 0x100: one byte, otherwise lead << 8 |
-// trail; surrogates 0), built once; nullptr when the converter cannot be opened.
-const std::uint16_t* Cp932FormsOfBmp();
+// trail; surrogates 0), built once; nullptr when the converter cannot be opened. With
+// Unmappable::Keep, a character without a form of its own reads kKeepCharacterForm instead.
+inline constexpr std::uint16_t kKeepCharacterForm = 0xFFFF;
+const std::uint16_t* Cp932FormsOfBmp(codec::Unmappable unmappable = codec::Unmappable::Substitute);
 
 // Whether the cp932 writer drops a code point above the BMP (a default-ignorable one) rather than
 // writing the geta mark for it.
 bool DropsCodePointAboveBmp(char32_t c);
+
+// Whether cp932 has a code that reads back as this character (ASCII included).
+bool HasCp932FormOfItsOwn(char32_t c);
 
 }  // namespace unicode
