@@ -18,7 +18,7 @@ _plumeread_cli() {
       COMPREPLY=($(compgen -W 'auto iso-2022-jp shift_jis euc-jp utf-8' -- "$cur"))
       return
       ;;
-    -j)
+    -j | --jobs)
       local cores
       cores=$(nproc 2>/dev/null || echo 2)
       COMPREPLY=($(compgen -W "$(seq 1 "$cores")" -- "$cur"))
@@ -38,7 +38,7 @@ _plumeread_cli() {
 
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '--paste --hide-file-code= --at-correction= -o --output=
-      --encoding= --utf8 --charset= -j -q --skip-existing -h --help --version' -- "$cur"))
+      --encoding= --utf8 --charset= -j --jobs= -q --quiet --skip-existing -h --help --version' -- "$cur"))
     [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
     return
   fi
