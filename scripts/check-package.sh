@@ -36,7 +36,7 @@ for path in "${expected[@]}"; do
   grep -qxF "$path" <<<"$names" || fail "missing from the package: /$path"
 done
 # Nothing of the build or the tests may slip in.
-unexpected="$(grep -vE '^(usr/bin/plumeread(-cli)?|usr/share/(applications|icons|plumeread|man|bash-completion|doc|lintian)(/.*)?|usr(/bin|/share)?/?)$' <<<"$names" || true)"
+unexpected="$(grep -vE '^$|^(usr/bin/plumeread(-cli)?|usr/share/(applications|icons|plumeread|man|bash-completion|doc|lintian)(/.*)?|usr(/bin|/share)?/?)$' <<<"$names" || true)"
 [ -z "$unexpected" ] || fail "unexpected files in the package: $unexpected"
 
 echo "== control fields"
