@@ -5,7 +5,7 @@ JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 FILE  ?=
 SAMPLE := samples/sample.eml
 
-.PHONY: run test deps build asan-test tsan-test clean
+.PHONY: run test deps build package asan-test tsan-test clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -28,6 +28,19 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Debian package, build/package/plumeread_<version>_<arch>.deb, built with Debian's hardening
+# flags and its dependencies found by dpkg-shlibdeps. `apt-get install ./build/package/plumeread_*.deb`
+# installs it.
+package:
+	@./scripts/install-deps.sh package
+	@export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	  cmake --preset package >/dev/null \
+	    -DCMAKE_C_FLAGS="$$(dpkg-buildflags --get CFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	@cmake --build --preset package -j $(JOBS)
+	@cmake --build --preset package --target package
 
 asan-test: deps
 	@cmake --preset asan >/dev/null

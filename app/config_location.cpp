@@ -15,6 +15,7 @@ namespace appconfig {
 
 QString ChooseConfigFolder(const FolderFacts& facts) {
   if (!facts.overrideFolder.isEmpty()) return facts.overrideFolder;
+  if (facts.programFolderIsInstalled) return facts.userConfigFolder;
   if (facts.programFolderHasFiles || facts.programFolderWritable) return facts.programFolder;
   return facts.userConfigFolder;
 }
@@ -27,6 +28,10 @@ QString ConfigFolder() {
   facts.programFolderHasFiles = QFileInfo::exists(program.filePath(QString::fromLatin1(profile::kSettingsFileName))) ||
                                 QFileInfo::exists(program.filePath(QString::fromLatin1(fontfile::kFontFileName)));
   facts.programFolderWritable = QFileInfo(facts.programFolder).isWritable();
+#ifdef PLUMEREAD_INSTALLED_PROGRAM_FOLDER
+  facts.programFolderIsInstalled =
+      QDir::cleanPath(facts.programFolder) == QDir::cleanPath(QStringLiteral(PLUMEREAD_INSTALLED_PROGRAM_FOLDER));
+#endif
   facts.userConfigFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
   return ChooseConfigFolder(facts);
 }

@@ -1,7 +1,8 @@
 // Where the settings file and the font file live, and reading and writing them there.
 // The program's own folder is used when the files are already there or the folder is writable (a
-// portable copy); otherwise the user's configuration folder. PLUMEREAD_CONFIG_DIR names another
-// folder outright (used by the tests).
+// portable copy), unless it is the system folder the program was installed to (/usr/bin, writable
+// by root); otherwise the user's configuration folder. PLUMEREAD_CONFIG_DIR names another folder
+// outright (used by the tests).
 #pragma once
 #include <QByteArray>
 #include <QString>
@@ -16,6 +17,7 @@ struct FolderFacts {
   QString programFolder;
   bool programFolderHasFiles = false;
   bool programFolderWritable = false;
+  bool programFolderIsInstalled = false;  // the folder the build installs the program to
   QString userConfigFolder;
 };
 

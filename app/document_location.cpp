@@ -26,7 +26,7 @@ QString DocumentPath() {
   const QString program = QCoreApplication::applicationFilePath();
   QStringList candidates{DocumentBesideProgram(program),
                          QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QStringLiteral("../share/doc/plumeread/plumeread.txt"))};
+                             .filePath(QStringLiteral("../share/plumeread/plumeread.txt"))};
 #ifdef PLUMEREAD_INSTALLED_DOCUMENT
   candidates << QStringLiteral(PLUMEREAD_INSTALLED_DOCUMENT);
 #endif

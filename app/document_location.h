@@ -12,8 +12,8 @@ QString DocumentBesideProgram(const QString& programPath);
 // The first of the candidates that exists; the first candidate when none does.
 QString FirstExisting(const QStringList& candidates);
 
-// Beside the program, then <prefix>/share/doc/plumeread/plumeread.txt relative to the program's
-// folder, then the folder it was installed to.
+// Beside the program, then <prefix>/share/plumeread/plumeread.txt relative to the program's folder,
+// then the place it was installed to.
 QString DocumentPath();
 
 }  // namespace document

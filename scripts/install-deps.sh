@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Plumeread needs to build, test and run, naming each one it installs.
 # Packages already present are left alone, so a second run is quick and quiet.
+#   install-deps.sh                 to build, test and run
+#   install-deps.sh package         and to build the Debian package (make package)
+#   install-deps.sh package-check   and to check the package (lintian, manual pages, bash completion)
 set -euo pipefail
 
 packages=(
@@ -9,6 +12,12 @@ packages=(
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth x11-apps xdotool imagemagick fonts-ipafont-gothic
 )
+case "${1:-}" in
+  "") ;;
+  package) packages+=(dpkg-dev file gzip) ;;
+  package-check) packages+=(dpkg-dev file gzip lintian man-db bash-completion) ;;
+  *) echo "install-deps: unknown set '$1' (package or package-check)" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -236,23 +236,30 @@ void WindowEdgesTest::configFolderChoice_data() {
   QTest::addColumn<QString>("override");
   QTest::addColumn<bool>("hasFiles");
   QTest::addColumn<bool>("writable");
+  QTest::addColumn<bool>("installed");
   QTest::addColumn<QString>("expected");
-  QTest::newRow("installed, read-only folder") << "" << false << false << "/home/u/.config/Plumeread";
-  QTest::newRow("portable copy: writable folder") << "" << false << true << "/opt/p";
-  QTest::newRow("files already beside the program") << "" << true << false << "/opt/p";
-  QTest::newRow("environment overrides") << "/tmp/cfg" << true << true << "/tmp/cfg";
+  QTest::newRow("installed, read-only folder") << "" << false << false << true << "/home/u/.config/Plumeread";
+  QTest::newRow("installed, run by root") << "" << false << true << true << "/home/u/.config/Plumeread";
+  QTest::newRow("installed, files left there") << "" << true << true << true << "/home/u/.config/Plumeread";
+  QTest::newRow("read-only folder elsewhere") << "" << false << false << false << "/home/u/.config/Plumeread";
+  QTest::newRow("portable copy: writable folder") << "" << false << true << false << "/opt/p";
+  QTest::newRow("files already beside the program") << "" << true << false << false << "/opt/p";
+  QTest::newRow("environment overrides") << "/tmp/cfg" << true << true << false << "/tmp/cfg";
+  QTest::newRow("environment overrides the installed folder") << "/tmp/cfg" << false << true << true << "/tmp/cfg";
 }
 
 void WindowEdgesTest::configFolderChoice() {
   QFETCH(QString, override);
   QFETCH(bool, hasFiles);
   QFETCH(bool, writable);
+  QFETCH(bool, installed);
   QFETCH(QString, expected);
   appconfig::FolderFacts facts;
   facts.overrideFolder = override;
   facts.programFolder = "/opt/p";
   facts.programFolderHasFiles = hasFiles;
   facts.programFolderWritable = writable;
+  facts.programFolderIsInstalled = installed;
   facts.userConfigFolder = "/home/u/.config/Plumeread";
   QCOMPARE(appconfig::ChooseConfigFolder(facts), expected);
 }
