@@ -50,7 +50,7 @@ Outcome Decode(Request request, const DecodeFunction& decode, DecodeChannel& cha
     // reads, are what it will show.
     paneBytes = panetext::LeadingLines(*fileBytes, 2);
   } else {
-    paneBytes = panetext::ToBytes(request.paneText);
+    paneBytes = panetext::ToBytes(request.paneText, request.resultCode);
     request.paneText = QString();
   }
   if (sourceMeasured) sourceMeasured(fileBytes ? fileBytes->size() : paneBytes.size());
@@ -58,6 +58,8 @@ Outcome Decode(Request request, const DecodeFunction& decode, DecodeChannel& cha
   decoder::DecodeOptions options;
   options.hideFileCode = request.hideFileCode;
   options.atCorrection = request.atCorrection;
+  options.resultCode = request.resultCode;
+  options.textCode = request.textCode;
   options.progress = [&channel](double fraction) {
     channel.fractionDone.store(fraction, std::memory_order_relaxed);
     return channel.cancel.load() ? decoder::ProgressAnswer::Stop : decoder::ProgressAnswer::Continue;
@@ -68,8 +70,10 @@ Outcome Decode(Request request, const DecodeFunction& decode, DecodeChannel& cha
   outcome.status = result.status;
   if (result.status == decoder::DecodeStatus::Decoded) {
     outcome.resultBytes = std::move(result.text);
-    outcome.resultDocument = panedoc::Build(outcome.resultBytes, true, owner,
-                                            [&channel] { return channel.cancel.load() || channel.stop.load(); });
+    outcome.resultCode = request.resultCode;
+    outcome.resultDocument = panedoc::Build(
+        outcome.resultBytes, true, owner, [&channel] { return channel.cancel.load() || channel.stop.load(); }, {},
+        request.resultCode == decoder::ResultCode::Unicode ? panedoc::Encoding::Utf8 : panedoc::Encoding::ShiftJis);
     if (!outcome.resultDocument) {  // cancelled while the document was built
       outcome.status = decoder::DecodeStatus::Stopped;
       std::string().swap(outcome.resultBytes);

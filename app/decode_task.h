@@ -39,15 +39,18 @@ struct Request {
   std::shared_ptr<const std::string> sourceBytes;
   bool hideFileCode = true;
   bool atCorrection = true;
+  decoder::ResultCode resultCode = decoder::ResultCode::ShiftJis;
+  decoder::TextCode textCode = decoder::TextCode::Auto;
 };
 
 struct Outcome {
   bool readFailed = false;  // the file could not be read; nothing was decoded
   bool failed = false;      // the decode itself failed (out of memory)
   decoder::DecodeStatus status = decoder::DecodeStatus::NotAMessage;
-  // Decoded: the result (decoded header, empty line, decoded body) and the Result pane's document
-  // that shows it, already belonging to the window's thread.
+  // Decoded: the result (decoded header, empty line, decoded body; Shift_JIS, or UTF-8 for a Unicode
+  // result) and the Result pane's document that shows it, already belonging to the window's thread.
   std::string resultBytes;
+  decoder::ResultCode resultCode = decoder::ResultCode::ShiftJis;
   std::unique_ptr<QTextDocument> resultDocument;
   std::shared_ptr<const std::string> fileBytes;  // a file's bytes, handed back for the Source pane
 };

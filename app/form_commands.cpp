@@ -28,17 +28,31 @@
 
 // ---------------------------------------------------------------- commands
 
+QString TFormPlumerd::ResultText() const {
+  const std::string copied = decoder::ClipboardText(*resultBytes_, resultCode_);
+  return resultCode_ == decoder::ResultCode::Unicode ? panetext::FromUtf8(copied) : panetext::FromBytes(copied);
+}
+
 bool TFormPlumerd::ResultShownUnedited() const {
   if (!resultBytes_) return false;
   // Untouched since the decode filled it; after an edit (which may have been undone) the text decides.
-  return !resultEdited_ || RichEdit2->toPlainText() == panetext::FromBytes(decoder::ClipboardText(*resultBytes_));
+  return !resultEdited_ || RichEdit2->toPlainText() == ResultText();
 }
 
+// A Unicode result is saved as UTF-8 with LF, an edited one too; everything else as Shift_JIS with CR LF.
 std::string TFormPlumerd::ActivePaneBytes() const {
   QPlainTextEdit* pane = ActivePane();
-  if (pane == RichEdit2 && ResultShownUnedited()) return decoder::ClipboardText(*resultBytes_);
+  if (pane == RichEdit2 && ResultShownUnedited()) return decoder::ClipboardText(*resultBytes_, resultCode_);
   if (pane == RichEdit1 && sourceBytes_) return *sourceBytes_;  // the file's own bytes, unedited
+  if (pane == RichEdit2 && resultBytes_ && resultCode_ == decoder::ResultCode::Unicode)
+    return panetext::LinesWithLf(pane->toPlainText());
   return panetext::LinesWithCrLf(pane->toPlainText());
+}
+
+decoder::TextCode TFormPlumerd::ChosenTextCode() const {
+  for (std::size_t i = 0; i < TextCodes.size(); ++i)
+    if (TextCodes[i]->isChecked()) return kTextCodeChoices[i].code;
+  return decoder::TextCode::Auto;
 }
 
 void TFormPlumerd::DecodeOptionChanged() {
@@ -197,7 +211,7 @@ void TFormPlumerd::Button1Click() {
 void TFormPlumerd::Button2Click() {
   QString text;
   if (ResultShownUnedited()) {
-    text = panetext::FromBytes(decoder::ClipboardText(*resultBytes_));
+    text = ResultText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   } else {
     const std::string bytes = panetext::LinesWithCrLf(RichEdit2->toPlainText());

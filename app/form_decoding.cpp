@@ -65,6 +65,8 @@ void TFormPlumerd::StartDecode(decodetask::Request request, DecodeOrigin origin)
   ClearResult();
   request.hideFileCode = HideFile1->isChecked();
   request.atCorrection = AT1->isChecked();
+  request.resultCode = UnicodeResult1->isChecked() ? decoder::ResultCode::Unicode : decoder::ResultCode::ShiftJis;
+  request.textCode = ChosenTextCode();
   decoding_ = true;
   decodeOrigin_ = origin;
   PageControl1->setEnabled(false);
@@ -146,6 +148,7 @@ void TFormPlumerd::FinishDecode() {
 void TFormPlumerd::ShowResult(decodetask::Outcome& outcome) {
   panedoc::Install(RichEdit2, std::move(outcome.resultDocument));
   resultBytes_ = std::move(outcome.resultBytes);
+  resultCode_ = outcome.resultCode;
   resultEdited_ = false;
   connect(RichEdit2->document(), &QTextDocument::contentsChange, this, [this] { resultEdited_ = true; });
   Button2->setEnabled(true);

@@ -24,6 +24,8 @@ void TFormPlumerd::readSettings() {
   SetWordWrap(s.wordWrap);
   AT1->setChecked(s.atCorrection);
   HideFile1->setChecked(s.hideFileCode);
+  UnicodeResult1->setChecked(s.unicodeResult);
+  TextCodes[static_cast<std::size_t>(s.textCode)]->setChecked(true);
 }
 
 void TFormPlumerd::readFontFile() {
@@ -53,6 +55,9 @@ void TFormPlumerd::writeSettings() {
   s.wordWrap = WordWrap1->isChecked();
   s.atCorrection = AT1->isChecked();
   s.hideFileCode = HideFile1->isChecked();
+  s.unicodeResult = UnicodeResult1->isChecked();
+  for (std::size_t i = 0; i < TextCodes.size(); ++i)
+    if (TextCodes[i]->isChecked()) s.textCode = static_cast<int>(i);
   profile::WriteWindowSettings(file, s);
   const std::string out = file.Bytes();
   QString error;

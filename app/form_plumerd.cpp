@@ -2,6 +2,7 @@
 #include "form_plumerd.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QFileDialog>
 #include <QGraphicsOpacityEffect>
@@ -121,9 +122,19 @@ void TFormPlumerd::createActions() {
   WordWrap1 = make("WordWrap1", tr("&Word Wrap"), &TFormPlumerd::WordWrap1Click);
   HideFile1 = make("HideFile1", tr("&Hide File Code"), &TFormPlumerd::DecodeOptionChanged);
   AT1 = make("AT1", tr("&@ Correction"), &TFormPlumerd::DecodeOptionChanged);
+  UnicodeResult1 = make("UnicodeResult1", tr("&Unicode Result"), &TFormPlumerd::DecodeOptionChanged);
+  UnicodeResult1->setCheckable(true);
+  auto* textCodeGroup = new QActionGroup(this);
+  for (std::size_t i = 0; i < TextCodes.size(); ++i) {
+    TextCodes[i] = make(kTextCodeChoices[i].objectName, tr(kTextCodeChoices[i].caption), &TFormPlumerd::DecodeOptionChanged);
+    TextCodes[i]->setCheckable(true);
+    textCodeGroup->addAction(TextCodes[i]);
+  }
+  TextCodes[0]->setChecked(true);
   Font1 = make("Font1", tr("Font..."), &TFormPlumerd::Font1Click);
   // Triggering an option inverts its check mark; Word Wrap takes effect at once, and so do Hide File
-  // Code and @ Correction, by decoding again, when the Result tab shows a decode.
+  // Code, @ Correction, Unicode Result and Text Code, by decoding again, when the Result tab shows a
+  // decode.
   for (QAction* option : {WordWrap1, HideFile1, AT1}) {
     option->setCheckable(true);
     option->setChecked(true);
@@ -150,7 +161,12 @@ void TFormPlumerd::createMenus() {
 
   Option1 = bar->addMenu(tr("&Option"));
   Option1->setObjectName(QStringLiteral("Option1"));
-  Option1->addActions({WordWrap1, HideFile1, AT1, Font1});
+  Option1->addActions({WordWrap1, HideFile1, AT1, UnicodeResult1});
+  TextCode1 = Option1->addMenu(tr("&Text Code"));
+  TextCode1->setObjectName(QStringLiteral("TextCode1"));
+  TextCode1->menuAction()->setObjectName(QStringLiteral("TextCode1"));
+  for (QAction* choice : TextCodes) TextCode1->addAction(choice);
+  Option1->addAction(Font1);
 
   Help1 = bar->addMenu(tr("&Help"));
   Help1->setObjectName(QStringLiteral("Help1"));

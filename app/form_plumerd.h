@@ -31,6 +31,20 @@ namespace msgbox {
 class MessageBoxPlacer;
 }
 
+// The choices of Option > Text Code, in menu order; their index is what plumerd.ini keeps.
+struct TextCodeChoice {
+  const char* objectName;
+  const char* caption;
+  decoder::TextCode code;
+};
+inline constexpr TextCodeChoice kTextCodeChoices[] = {
+    {"TextCodeAuto1", "&Auto", decoder::TextCode::Auto},
+    {"TextCodeJis1", "&ISO-2022-JP", decoder::TextCode::Iso2022Jp},
+    {"TextCodeSjis1", "&Shift_JIS", decoder::TextCode::ShiftJis},
+    {"TextCodeEuc1", "&EUC-JP", decoder::TextCode::EucJp},
+    {"TextCodeUtf81", "&UTF-8", decoder::TextCode::Utf8},
+};
+
 class TFormPlumerd : public QMainWindow {
   Q_OBJECT
 
@@ -150,6 +164,8 @@ class TFormPlumerd : public QMainWindow {
   std::string ActivePaneBytes() const;
   void ShowGuide(const QString& path);
   bool ResultShownUnedited() const;
+  QString ResultText() const;
+  decoder::TextCode ChosenTextCode() const;
   void SetBusyCursor();
   void RestoreDefaultCursor();
   void FinishPendingClose();
@@ -177,6 +193,9 @@ class TFormPlumerd : public QMainWindow {
   QAction *Undo2 = nullptr, *Cut2 = nullptr, *Copy2 = nullptr, *Paste2 = nullptr, *SelectAll2 = nullptr;
   QAction *Undo1 = nullptr, *Cut1 = nullptr, *Copy1 = nullptr, *Paste1 = nullptr, *SelectAll1 = nullptr;
   QAction *WordWrap1 = nullptr, *HideFile1 = nullptr, *AT1 = nullptr, *Font1 = nullptr;
+  QAction* UnicodeResult1 = nullptr;  // the panes, Copy Result and Save As give the Unicode result
+  QMenu* TextCode1 = nullptr;         // the code text is read in: the labels, or one chosen here
+  std::array<QAction*, std::size(kTextCodeChoices)> TextCodes{};
   QAction *Document1 = nullptr, *About1 = nullptr;
   QWidget* Panel1 = nullptr;
   QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr, *Button4 = nullptr;
@@ -196,6 +215,7 @@ class TFormPlumerd : public QMainWindow {
   // The bytes of the result the Result pane shows; Copy Result and Save As use them while the pane is
   // unedited, so that characters survive that a round trip through Unicode would change.
   std::optional<std::string> resultBytes_;
+  decoder::ResultCode resultCode_ = decoder::ResultCode::ShiftJis;  // what resultBytes_ are written in
   bool resultEdited_ = false;  // the Result pane's document changed after the decode filled it
   std::unique_ptr<msgbox::MessageBoxPlacer> placer_;
   std::unique_ptr<NameOnlyIconProvider> iconProvider_;  // outlives the dialogs that use it

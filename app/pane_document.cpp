@@ -64,7 +64,8 @@ class LineGrouper {
 }  // namespace
 
 std::unique_ptr<QTextDocument> Build(std::string_view cp932, bool closingLineBreak, QThread* owner,
-                                     const std::function<bool()>& stopRequested, const Pieces& pieces) {
+                                     const std::function<bool()>& stopRequested, const Pieces& pieces,
+                                     Encoding encoding) {
   auto document = std::make_unique<QTextDocument>();
   document->setUndoRedoEnabled(false);
   QTextCursor end(document.get());
@@ -74,7 +75,8 @@ std::unique_ptr<QTextDocument> Build(std::string_view cp932, bool closingLineBre
   for (std::size_t start = 0; start < cp932.size();) {
     if (stopRequested && stopRequested()) return nullptr;
     const std::size_t stop = ChunkEnd(cp932, start, std::max<std::size_t>(pieces.chunkBytes, 1));
-    QString text = panetext::FromBytes(cp932.substr(start, stop - start));
+    const std::string_view chunk = cp932.substr(start, stop - start);
+    QString text = encoding == Encoding::Utf8 ? panetext::FromUtf8(chunk) : panetext::FromBytes(chunk);
     if (grouper) grouper->Group(text);
     end.insertText(text);
     start = stop;

@@ -26,12 +26,16 @@ struct Pieces {
   int charactersPerBlock = 8192;        // and takes no further line once it holds this many characters
 };
 
-// Builds a document whose text is panetext::FromBytes(cp932), and one more line break when
+// What the bytes of a text are: Shift_JIS (the result and the sources), or UTF-8 (a Unicode result).
+enum class Encoding { ShiftJis, Utf8 };
+
+// Builds a document whose text is panetext::FromBytes(cp932) (or the UTF-8 text), and one more line break when
 // `closingLineBreak` (the Result pane ends its text so). Runs on any thread; the document belongs to
 // `owner` afterwards. Returns nullptr when `stopRequested` answers true, which it is asked before every
 // chunk.
 std::unique_ptr<QTextDocument> Build(std::string_view cp932, bool closingLineBreak, QThread* owner,
-                                     const std::function<bool()>& stopRequested = {}, const Pieces& pieces = {});
+                                     const std::function<bool()>& stopRequested = {}, const Pieces& pieces = {},
+                                     Encoding encoding = Encoding::ShiftJis);
 
 // Puts a built document into a pane, on the pane's thread: the document takes the pane's font, wrap
 // mode and tab width, starts with an empty undo history, and replaces (and deletes) the pane's previous

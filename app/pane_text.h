@@ -5,14 +5,22 @@
 #include <string>
 #include <string_view>
 
+#include "decoder/decoder.h"
+
 namespace panetext {
 
 // Shift_JIS bytes as pane text: every CR LF, lone CR and lone LF becomes one line break.
 QString FromBytes(std::string_view cp932);
 
+// UTF-8 bytes (a Unicode result) as pane text, line breaks as FromBytes makes them.
+QString FromUtf8(std::string_view utf8);
+
 // The pane's whole text as Shift_JIS with CR LF between lines (characters without a Shift_JIS form
-// become the geta mark).
-std::string ToBytes(const QString& paneText);
+// become the geta mark, or are kept for a Unicode result).
+std::string ToBytes(const QString& paneText, decoder::ResultCode code = decoder::ResultCode::ShiftJis);
+
+// The pane's lines as UTF-8, each followed by LF: what saving a Unicode result's pane gives.
+std::string LinesWithLf(const QString& paneText);
 
 // The pane's lines, each followed by CR LF: what saving or copying a pane's text gives.
 std::string LinesWithCrLf(const QString& paneText);

@@ -31,6 +31,9 @@ WindowSettings ReadWindowSettings(const ProfileText& file) {
   s.wordWrap = ReadInteger(file, "WORD_WRAP", 1) != 0;
   s.atCorrection = ReadInteger(file, "ATMK_CORR", 1) != 0;
   s.hideFileCode = ReadInteger(file, "HIDE_FILE", 1) != 0;
+  s.unicodeResult = ReadInteger(file, "UNICODE_RESULT", 0) != 0;
+  s.textCode = ReadInteger(file, "TEXT_CODE", 0);
+  if (s.textCode < 0 || s.textCode > 4) s.textCode = 0;
   return s;
 }
 
@@ -43,6 +46,8 @@ void WriteWindowSettings(ProfileText& file, const WindowSettings& s) {
   file.SetValue(kOptionSection, "WORD_WRAP", Flag(s.wordWrap));
   file.SetValue(kOptionSection, "ATMK_CORR", Flag(s.atCorrection));
   file.SetValue(kOptionSection, "HIDE_FILE", Flag(s.hideFileCode));
+  file.SetValue(kOptionSection, "UNICODE_RESULT", Flag(s.unicodeResult));
+  file.SetValue(kOptionSection, "TEXT_CODE", std::to_string(s.textCode));
 }
 
 }  // namespace profile

@@ -17,13 +17,15 @@ struct WindowSettings {
   bool wordWrap = true;
   bool atCorrection = true;
   bool hideFileCode = true;
+  bool unicodeResult = false;
+  int textCode = 0;  // an index of Option > Text Code: 0 Auto, 1 ISO-2022-JP, 2 Shift_JIS, 3 EUC-JP, 4 UTF-8
   friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };
 
 // Each key that is missing or not a number keeps its default.
 WindowSettings ReadWindowSettings(const ProfileText& file);
 
-// Writes "Version" first, then the seven keys of "OPTION"; every other line stays as it was.
+// Writes "Version" first, then the nine keys of "OPTION"; every other line stays as it was.
 void WriteWindowSettings(ProfileText& file, const WindowSettings& settings);
 
 }  // namespace profile

@@ -216,6 +216,7 @@ class FormPlumerdTest : public QObject {
   void saveAsWritesTheActivePane();
   void sourceThatIsNoMailSaysSo();
   void changingADecodeOptionDecodesAgain();
+  void unicodeResultShowsEveryCharacter();
   void unEditedSourceKeepsItsFilesBytes_data();
   void unEditedSourceKeepsItsFilesBytes();
   void saveAsAsksBeforeOverwriting();
@@ -388,8 +389,11 @@ void FormPlumerdTest::menusHoldTheirItemsInOrder() {
   QCOMPARE(captions(Find<QMenu>("Edit1")), QStringList({"&Undo", "-", "Cu&t", "&Copy", "&Paste", "-", "Select &All"}));
   QCOMPARE(names(Find<QMenu>("Edit1")), QStringList({"Undo2", "N5", "Cut2", "Copy2", "Paste2", "N6", "SelectAll2"}));
   QCOMPARE(captions(Find<QMenu>("Option1")),
-           QStringList({"&Word Wrap", "&Hide File Code", "&@ Correction", "Font..."}));
-  QCOMPARE(names(Find<QMenu>("Option1")), QStringList({"WordWrap1", "HideFile1", "AT1", "Font1"}));
+           QStringList({"&Word Wrap", "&Hide File Code", "&@ Correction", "&Unicode Result", "&Text Code", "Font..."}));
+  QCOMPARE(names(Find<QMenu>("Option1")),
+           QStringList({"WordWrap1", "HideFile1", "AT1", "UnicodeResult1", "TextCode1", "Font1"}));
+  QCOMPARE(captions(Find<QMenu>("TextCode1")),
+           QStringList({"&Auto", "&ISO-2022-JP", "&Shift_JIS", "&EUC-JP", "&UTF-8"}));
   QCOMPARE(captions(Find<QMenu>("Help1")), QStringList({"&Document", "&About"}));
   QCOMPARE(captions(Find<QMenu>("PopupMenu1")),
            QStringList({"&Undo", "-", "Cu&t", "&Copy", "&Paste", "-", "Select &All"}));
@@ -776,6 +780,59 @@ void FormPlumerdTest::sourceThatIsNoMailSaysSo() {
   QCOMPARE(Status(), QStringLiteral("File :"));
 }
 
+void FormPlumerdTest::unicodeResultShowsEveryCharacter() {
+  const QByteArray mail =
+      "Subject: =?UTF-8?B?8J+YgCDtlZzquIA=?=\r\nContent-Type: text/plain; charset=UTF-8\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\n"
+      + QByteArray("\xE4\xBC\x9A\xE8\xAD\xB0 \xF0\x9F\x98\x80 \xED\x95\x9C\xEA\xB8\x80 caf\xC3\xA9\r\n").toBase64() + "\r\n";
+  const QString path = files_->filePath("unicode.eml");
+  QVERIFY(WriteAll(path, mail));
+  form_ = Start(path);
+  QVERIFY(form_);
+  QVERIFY(OnResultTab());
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  const QString hangul = QString::fromUtf8("\xED\x95\x9C\xEA\xB8\x80");
+  QVERIFY(!Result()->toPlainText().contains(emoji));  // the Shift_JIS result has the geta mark there
+  QVERIFY(!Action("UnicodeResult1")->isChecked());    // off by default
+
+  Action("UnicodeResult1")->trigger();  // decodes again at once
+  QVERIFY(Idle());
+  QVERIFY2(Result()->toPlainText().contains(QStringLiteral("Subject: ") + emoji + QStringLiteral(" ") + hangul),
+           qPrintable(Result()->toPlainText()));
+  QVERIFY(Result()->toPlainText().contains(emoji + QStringLiteral(" ") + hangul + QString::fromUtf8(" caf\xC3\xA9")));
+
+  // Save As on the Result tab writes the Unicode result: UTF-8 with LF.
+  decoder::DecodeOptions unicode;
+  unicode.resultCode = decoder::ResultCode::Unicode;
+  const auto expected = decoder::DecodeSource(mail.toStdString(), mail.toStdString(), unicode);
+  QVERIFY(expected.status == decoder::DecodeStatus::Decoded);
+  ChooseFile(files_->filePath("unicode-result.txt"), {});
+  Action("SaveAs1")->trigger();
+  const QByteArray saved = ReadAll(files_->filePath("unicode-result.txt"));
+  QCOMPARE(saved, QByteArray::fromStdString(decoder::ClipboardText(expected.text, decoder::ResultCode::Unicode)));
+  QVERIFY(!saved.contains('\r'));
+
+  // Copy Result gives the same text.
+  QTest::mouseClick(Button("Button2"), Qt::LeftButton);
+  QVERIFY(QGuiApplication::clipboard()->text().contains(emoji));
+
+  // Text Code decodes again at once too, and both options are kept for the next start.
+  QSignalSpy decodes(form_.get(), &TFormPlumerd::decodeFinished);
+  Action("TextCodeSjis1")->trigger();
+  QVERIFY(Idle());
+  QCOMPARE(decodes.count(), 1);
+  QVERIFY(Action("TextCodeSjis1")->isChecked());
+  QVERIFY(!Action("TextCodeAuto1")->isChecked());
+  Action("TextCodeAuto1")->trigger();
+  QVERIFY(Idle());
+  form_->close();
+  form_.reset();
+  form_ = Start();
+  QVERIFY(form_);
+  QVERIFY(Action("UnicodeResult1")->isChecked());
+  QVERIFY(Action("TextCodeAuto1")->isChecked());
+}
+
 void FormPlumerdTest::unEditedSourceKeepsItsFilesBytes_data() {
   QTest::addColumn<QByteArray>("mail");
   QTest::newRow("raw UTF-8 body") << QByteArray(
@@ -938,7 +995,7 @@ void FormPlumerdTest::settingsAreReadAndWrittenBack() {
   CloseWindow();
   QCOMPARE(ReadAll(ConfigPath("plumerd.ini")),
            QByteArray("; my notes\r\n[Plumeread]\r\nVersion=1.8\r\n\r\n[OPTION]\r\nPOS_X=32\r\nPOS_Y=40\r\nPOS_W=513\r\n"
-                      "POS_H=500\r\nWORD_WRAP=0\r\nATMK_CORR=1\r\nHIDE_FILE=0\r\nMINE=kept\r\n[Elsewhere]\r\na=b\r\n"));
+                      "POS_H=500\r\nWORD_WRAP=0\r\nATMK_CORR=1\r\nHIDE_FILE=0\r\nMINE=kept\r\nUNICODE_RESULT=0\r\nTEXT_CODE=0\r\n[Elsewhere]\r\na=b\r\n"));
   QCOMPARE(ReadAll(ConfigPath("plumerd.fnt")), QByteArray::fromStdString(fontfile::WriteFontStream({})));
 }
 

@@ -147,7 +147,7 @@ void SettingsFileTest::firstRunWritesBothSections() {
   ProfileText file;
   WriteWindowSettings(file, WindowSettings{});
   QCOMPARE(Q(file.Bytes()), QStringLiteral("[Plumeread]\r\nVersion=1.8\r\n[OPTION]\r\nPOS_X=16\r\nPOS_Y=16\r\n"
-                                           "POS_W=513\r\nPOS_H=385\r\nWORD_WRAP=1\r\nATMK_CORR=1\r\nHIDE_FILE=1\r\n"));
+                                           "POS_W=513\r\nPOS_H=385\r\nWORD_WRAP=1\r\nATMK_CORR=1\r\nHIDE_FILE=1\r\nUNICODE_RESULT=0\r\nTEXT_CODE=0\r\n"));
 }
 
 void SettingsFileTest::defaultsWhenMissingOrNotNumbers() {
@@ -191,7 +191,7 @@ void SettingsFileTest::writeBackNormalisesFlagsAndVersion() {
   WriteWindowSettings(file, s);
   QCOMPARE(Q(file.Bytes()), QStringLiteral("; kept\n[Plumeread]\nVersion=1.8\nOwner=me\n\n[OPTION]\nWORD_WRAP=1\n"
                                            "POS_X=-2000\nEXTRA=x\nPOS_Y=16\r\nPOS_W=513\r\nPOS_H=385\r\n"
-                                           "ATMK_CORR=1\r\nHIDE_FILE=1\r\n[Tail]\nz=1"));
+                                           "ATMK_CORR=1\r\nHIDE_FILE=1\r\nUNICODE_RESULT=0\r\nTEXT_CODE=0\r\n[Tail]\nz=1"));
 }
 
 void SettingsFileTest::valuesLongerThanTheBufferAreCut() {
