@@ -1,6 +1,7 @@
 // Encoded words and raw ISO-2022-JP in header text, decoded to Shift_JIS.
 #include "mime/header_words.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "text/pattern.h"
 #include "text/text_operations.h"
 #include "mime/charset.h"
+#include "mime/raw_header_runs.h"
 
 namespace mime {
 
@@ -165,15 +167,47 @@ std::optional<std::string> ConvertCollected(std::string_view collected) {
 
 }  // namespace
 
-bool DecodeHeaderWords(std::string& text) {
+bool DecodeHeaderWords(std::string& text, const DecodeOptions& options) {
   std::string decoded;
-  if (!DecodeHeaderWordsOf(text, decoded)) return false;
+  if (!DecodeHeaderWordsOf(text, decoded, options)) return false;
   text = std::move(decoded);
   return true;
 }
 
-bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded) {
+namespace {
+bool DecodeWordSteps(std::string_view text, std::string& decoded);
+}  // namespace
+
+bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded, const DecodeOptions& options) {
   if (text.empty()) return false;
+  // Raw text read in a code of its own stands aside as markers while the words are decoded.
+  if (text::Contains(text, std::string_view("\x1b", 1)) || std::any_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80;
+      })) {
+    try {
+      if (const std::optional<RawHeaderRuns> runs = FindRawHeaderRuns(text, options)) {
+        std::string work;
+        if (!DecodeWordSteps(runs->marked, work)) {
+          work = runs->marked;
+          text::NormaliseLineBreaksInPlace(work);
+        }
+        if (PutRawRunsBack(work, *runs)) {
+          decoded = std::move(work);
+          return true;
+        }
+      }
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+  return DecodeWordSteps(text, decoded);
+}
+
+namespace {
+
+// The steps of the header words over the whole text: spaces in B words, the codec pass, misspelt
+// labels, the labels the codec does not know, raw ISO-2022-JP.
+bool DecodeWordSteps(std::string_view text, std::string& decoded) {
   try {
     // The text as the steps leave it, once one of them has changed it; `text` itself is only read.
     std::string work;
@@ -219,5 +253,7 @@ bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded) {
     return false;
   }
 }
+
+}  // namespace
 
 }  // namespace mime

@@ -26,7 +26,7 @@ class RewriteExtendedParametersTest : public testing::TestWithParam<RewriteCase>
 
 TEST_P(RewriteExtendedParametersTest, ShowsTheReadableName) {
   const RewriteCase& c = GetParam();
-  const auto rewritten = mime::RewriteExtendedParameters(c.header);
+  const auto rewritten = mime::RewriteExtendedParameters(c.header, {});
   if (c.expected.empty()) {
     EXPECT_FALSE(rewritten.has_value()) << *rewritten;
   } else {

@@ -172,12 +172,12 @@ TEST(RewriteAttachmentHeaderTest, UnfoldsByTheFoldKind) {
   std::string header =
       "--b\r\nContent-Type: application/pdf;\r\n\tname=\"" + B(kJisA) + ".pdf\"\r\nSubject: " + B(kJisA) + "\r\n " +
       B(kJisI) + "\r\nContent-Disposition: attachment\r\n filename*0*=UTF-8''%E6;\r\n filename*1*=%97\r\n\r\n";
-  mime::RewriteAttachmentHeader(header);
+  mime::RewriteAttachmentHeader(header, {});
   EXPECT_EQ(header,
             "--b\r\nContent-Type: application/pdf;\r\n name=\"\x82\xa0.pdf\"\r\nSubject: \x82\xa0\x82\xa2\r\n"
             "Content-Disposition: attachment\r\n filename*0*=UTF-8''%E6;\r\n filename*1*=%97\r\n\r\n");
   std::string empty;
-  mime::RewriteAttachmentHeader(empty);
+  mime::RewriteAttachmentHeader(empty, {});
   EXPECT_EQ(empty, "");
 }
 
@@ -325,13 +325,13 @@ std::string LinesWithCrLf(std::string text, bool closed) {
 }
 
 // The body as the whole-text functions make it.
-std::string WholeTextBody(const std::string& source, bool closed, TransferEncoding encoding, CharsetCode charset,
-                          BodyForm form) {
+std::string WholeTextBody(const std::string& source, bool closed, TransferEncoding encoding,
+                          const mime::BodyReading& reading, BodyForm form) {
   std::string body = LinesWithCrLf(source, closed);
   if (form == BodyForm::TextPart) {
     (void)mime::DecodePartBody(body, encoding);
     std::string copy(text::TrimRight(body));
-    if (mime::ConvertTextCharset(copy, charset)) body = std::move(copy);
+    if (mime::ConvertBodyText(copy, reading)) body = std::move(copy);
     return body;
   }
   if (encoding != TransferEncoding::None) {
@@ -339,17 +339,17 @@ std::string WholeTextBody(const std::string& source, bool closed, TransferEncodi
     if (body.empty()) return body;
   }
   body.resize(text::TrimRight(body).size());
-  (void)mime::ConvertTextCharset(body, charset);
+  (void)mime::ConvertBodyText(body, reading);
   return body;
 }
 
-std::string StreamedBody(const std::string& source, bool closed, TransferEncoding encoding, CharsetCode charset,
-                         BodyForm form, bool crLfForm, mime::BodyScratch& scratch) {
+std::string StreamedBody(const std::string& source, bool closed, TransferEncoding encoding,
+                         const mime::BodyReading& reading, BodyForm form, bool crLfForm, mime::BodyScratch& scratch) {
   std::string out;
   mime::StringSink sink(out);
   mime::TextStream stream(sink, crLfForm);
   const text::SourceText text{source, closed};
-  mime::WriteBody(text, 0, text::EndOfLines(text), encoding, charset, form, stream, scratch);
+  mime::WriteBody(text, 0, text::EndOfLines(text), encoding, reading, form, stream, scratch);
   stream.Flush();
   return out;
 }
@@ -445,22 +445,27 @@ TEST(WriteBodyTest, AgreesWithTheWholeTextFunctions) {
   for (int n = 0; n < 6000; ++n) {
     const TransferEncoding encoding = encodings[random() % 3];
     const CharsetCode charset = charsets[random() % 6];
+    // By the label, by the label or as raw UTF-8, or in the charset alone (the user's text code).
+    const int readingMode = static_cast<int>(random() % 3);
+    const mime::BodyReading reading{charset, readingMode == 1, readingMode == 2};
     const BodyForm form = random() % 2 ? BodyForm::Message : BodyForm::TextPart;
     const bool closed = random() % 2 != 0;
     std::string content = RandomContent(random, random() % 40);
     // Now and then a text with no byte outside one code, so that the conversions succeed too.
     if (random() % 3 == 0) {
       std::erase_if(content, [](char c) { return static_cast<unsigned char>(c) >= 0x80 || c == '\0'; });
-      if (charset == CharsetCode::Utf8) content += "\xe6\x97\xa5";
+      if (charset == CharsetCode::Utf8 || reading.rawUtf8) content += "\xe6\x97\xa5";
+      if (reading.rawUtf8 && random() % 2 == 0) content += "\xc3\xa9";
     }
     // A source never holds a zero byte: the decode command cuts it there.
     if (encoding == TransferEncoding::None) std::erase(content, '\0');
     const std::string source = Encode(random, content, encoding);
-    const std::string expected = WholeTextBody(source, closed, encoding, charset, form);
-    ASSERT_EQ(StreamedBody(source, closed, encoding, charset, form, false, scratch), expected)
+    const std::string expected = WholeTextBody(source, closed, encoding, reading, form);
+    ASSERT_EQ(StreamedBody(source, closed, encoding, reading, form, false, scratch), expected)
         << testing::PrintToString(source) << " encoding " << static_cast<int>(encoding) << " charset "
-        << static_cast<int>(charset) << " form " << static_cast<int>(form) << " closed " << closed;
-    ASSERT_EQ(StreamedBody(source, closed, encoding, charset, form, true, scratch), text::NormaliseLineBreaks(expected))
+        << static_cast<int>(charset) << " reading " << readingMode << " form " << static_cast<int>(form)
+        << " closed " << closed;
+    ASSERT_EQ(StreamedBody(source, closed, encoding, reading, form, true, scratch), text::NormaliseLineBreaks(expected))
         << testing::PrintToString(source);
   }
 }
@@ -493,10 +498,13 @@ TEST(WriteBodyTest, LongBodiesAgreeAcrossBatchesAndSlices) {
         // One line of the whole content too: decoded in slices.
         source += Base64Of(c.content) + "\r\n";
       }
-      for (const CharsetCode charset : {CharsetCode::Utf8, CharsetCode::Iso2022Jp, CharsetCode::None}) {
+      for (const mime::BodyReading reading : {mime::BodyReading{CharsetCode::Utf8}, mime::BodyReading{CharsetCode::Iso2022Jp},
+                                              mime::BodyReading{CharsetCode::None, true},
+                                              mime::BodyReading{CharsetCode::EucJp, false, true}}) {
+        const CharsetCode charset = reading.charset;
         for (const BodyForm form : {BodyForm::Message, BodyForm::TextPart}) {
-          EXPECT_EQ(StreamedBody(source, true, encoding, charset, form, false, scratch),
-                    WholeTextBody(source, true, encoding, charset, form))
+          EXPECT_EQ(StreamedBody(source, true, encoding, reading, form, false, scratch),
+                    WholeTextBody(source, true, encoding, reading, form))
               << c.name << " encoding " << static_cast<int>(encoding) << " charset " << static_cast<int>(charset);
         }
       }
@@ -555,17 +563,19 @@ std::string WholeChunk(const std::string& chunk, const mime::DecodeOptions& opti
   std::string header = end == std::string::npos ? chunk : chunk.substr(0, end + 4);
   std::string body = end == std::string::npos ? "" : chunk.substr(end + 4);
   const mime::PartKind kind = mime::PartKindOf(header);
-  if (kind == mime::PartKind::Attachment) mime::RewriteAttachmentHeader(header);
+  // A text part that names a file has its header rewritten as an attachment's.
+  if (kind == mime::PartKind::Attachment || (kind == mime::PartKind::Text && mime::NamesAFile(header)))
+    mime::RewriteAttachmentHeader(header, options);
   if (!body.empty()) {
     switch (kind) {
       case mime::PartKind::Text: {
         (void)mime::DecodePartBody(body, mime::TransferEncodingOf(header));
         std::string copy(text::TrimRight(body));
-        if (mime::ConvertTextCharset(copy, mime::CharsetOf(header))) body = std::move(copy);
+        if (mime::ConvertBodyText(copy, mime::ReadingOf(mime::CharsetOf(header), options, true))) body = std::move(copy);
         body += "\r\n\r\n";
         break;
       }
-      case mime::PartKind::Message: mime::DecodeEmbeddedMessage(body); break;
+      case mime::PartKind::Message: mime::DecodeEmbeddedMessage(body, options); break;
       case mime::PartKind::Attachment:
         if (options.hideFileCode) body = "\r\n";
         break;
