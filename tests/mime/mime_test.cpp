@@ -83,6 +83,14 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"Base64DotLineEndsBlock", "QUJDIA0K\r\n.\r\nREVG\r\n", kBase64, true, "ABC\r\n.\r\nDEF"},
         BodyCase{"Base64EmptyLinesVanish", "QUJD\r\n\r\n\r\nREVG\r\n\r\n", kBase64, true, "ABCDEF"},
         BodyCase{"Base64OnlyEmptyLines", "\r\n\r\n", kBase64, false, "\r\n\r\n"},
+        // Lines cut inside a group of four: the characters past the last whole group go in front of
+        // the next non-empty line; at the end of the body or before a "." line they decode alone.
+        BodyCase{"Base64CutInsideAGroup", "QUJ\r\nDREVG\r\n", kBase64, true, "ABCDEF"},
+        BodyCase{"Base64CutAcrossEmptyLines", "QU\r\n\r\n  \r\nJDRE\r\nVG\r\n", kBase64, true, "ABCDEF"},
+        BodyCase{"Base64KeptBackBeforeADotLine", "QUJDRA\r\n.\r\nREVG\r\n", kBase64, true, "ABCD\r\n.\r\nDEF"},
+        BodyCase{"Base64KeptBackAtTheEnd", "QUJDREVGRw\r\n", kBase64, true, "ABCDEFG"},
+        BodyCase{"Base64PaddingInsideALineDecodesAlone", "QUI=QUJ\r\nQ0Q=\r\n", kBase64, true, "ABCD"},
+        BodyCase{"Base64ZeroByteEndsTheJoinedLine", "QUJ\r\nDAABC\r\n", kBase64, true, "ABC"},
         BodyCase{"QuotedPrintableSoftBreak", "ab=\r\ncd=3D\r\n\r\nef  \r\n\r\n", kQuotedPrintable, true, "abcd=\r\n\r\nef"},
         BodyCase{"QuotedPrintableKeepsDotLine", "a\r\n.\r\nb", kQuotedPrintable, true, "a\r\n.\r\nb"},
         BodyCase{"QuotedPrintableOnlyEmptyLines", "\r\n\r\n", kQuotedPrintable, true, ""},
@@ -128,7 +136,18 @@ INSTANTIATE_TEST_SUITE_P(
         // An opening without "?=" is plain text; the B-word space removal still applies to it.
         HeaderCase{"UnterminatedWordIsKept", "Subject: " + B(kJisA) + " tail =?ISO-2022-JP?B?GyRC x", true,
                    "Subject: \x82\xa0 tail =?ISO-2022-JP?B?GyRCx"},
-        HeaderCase{"Empty", "", false, ""}),
+        HeaderCase{"Empty", "", false, ""},
+        // Raw UTF-8 (strict, a multi-byte sequence at least) is read as UTF-8, each run once, beside
+        // the words, which decode as they would without it.
+        HeaderCase{"RawUtf8", "Subject: \xe6\x97\xa5\xe6\x9c\xac", true, "Subject: \x93\xfa\x96\x7b"},
+        HeaderCase{"RawUtf8BesideAJisWord", "Subject: \xe6\x97\xa5 " + B(kJisA), true, "Subject: \x93\xfa \x82\xa0"},
+        HeaderCase{"RawUtf8BesideAUtf8Word", "Subject: \xe6\x97\xa5 =?UTF-8?B?5pys?=", true, "Subject: \x93\xfa \x96\x7b"},
+        HeaderCase{"RawUtf8HalfWidthKanaStaysHalfWidth", "X: \xef\xbd\xb6\xef\xbe\x9e", true, "X: \xb6\xde"},
+        HeaderCase{"RawUtf8OneSequenceIsEnough", "X: a\xc3\xa4", true, "X: a\x81\xac"},
+        HeaderCase{"RawUtf8ThatIsOnlyTheRun", "\xe6\x97\xa5", true, "\x93\xfa"},
+        // Not strict UTF-8: the line reads as before (here as Shift_JIS).
+        HeaderCase{"ShiftJisIsNotUtf8", "Subject: \x93\xfa\x96\x7b", true, "Subject: \x93\xfa\x96\x7b"},
+        HeaderCase{"OverlongIsNotUtf8", "X: \xc0\xaf\x93\xfa", true, "X: \x83\x5e\x83\x62\x93\xfa"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(RemoveSpacesInBWordsTest, DropsSpacesOnlyInsideBPayloads) {
@@ -165,6 +184,83 @@ TEST(CharsetConversionTest, ConvertsByTheDeclaredCharset) {
   for (int i = 0; i < 10000; ++i) eucKana += "\x8e\xb1";
   ASSERT_TRUE(mime::ConvertTextCharset(eucKana, mime::CharsetCode::EucJp));
   EXPECT_EQ(eucKana.size(), 20000u);
+}
+
+// ---- Body readings: raw UTF-8 under a label that leaves room for it, and the user's text code ----
+using mime::CharsetCode;
+
+struct ReadingCase {
+  const char* name;
+  mime::BodyReading reading;
+  std::string text;
+  bool converted;
+  std::string result;
+};
+void PrintTo(const ReadingCase& c, std::ostream* os) { *os << c.name; }
+
+class ConvertBodyTextTest : public testing::TestWithParam<ReadingCase> {};
+
+TEST_P(ConvertBodyTextTest, ReadsTheBodyAsTheReadingSays) {
+  const ReadingCase& c = GetParam();
+  std::string text = c.text;
+  EXPECT_EQ(mime::ConvertBodyText(text, c.reading), c.converted);
+  EXPECT_EQ(text, c.result);
+}
+
+const std::string kUtf8Nihon = "\xe6\x97\xa5\xe6\x9c\xac\n";  // two multi-byte sequences
+const std::string kSjisNihon = "\x93\xfa\x96\x7b\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConvertBodyTextTest,
+    testing::Values(
+        ReadingCase{"RawUtf8WithoutALabel", {CharsetCode::None, true}, kUtf8Nihon, true, kSjisNihon},
+        ReadingCase{"RawUtf8UnderIso2022Jp", {CharsetCode::Iso2022Jp, true}, kUtf8Nihon, true, kSjisNihon},
+        ReadingCase{"RawUtf8UnderShiftJis", {CharsetCode::ShiftJis, true}, kUtf8Nihon, true, kSjisNihon},
+        ReadingCase{"RawUtf8UnderEucJp", {CharsetCode::EucJp, true}, kUtf8Nihon, true, kSjisNihon},
+        ReadingCase{"NotLookedForWhereNotAllowed", {CharsetCode::None, false}, kUtf8Nihon, false, kUtf8Nihon},
+        // One multi-byte sequence is not enough: a short EUC-JP text stays EUC-JP.
+        ReadingCase{"OneSequenceStaysEucJp", {CharsetCode::EucJp, true}, "a\xc3\xa4", true, "a\x92\x43"},
+        ReadingCase{"OneSequenceWithoutALabelStays", {CharsetCode::None, true}, "a\xc3\xa4", false, "a\xc3\xa4"},
+        // An ESC anywhere: the ISO-2022-JP reading, as before.
+        ReadingCase{"EscLeavesItToIso2022Jp", {CharsetCode::Iso2022Jp, true}, "\xe6\x97\xa5\xe6\x9c\xac\x1b$B$\"\x1b(B",
+                    true, "\xe6\x97\xa5\xe6\x9c\xac\x82\xa0"},
+        ReadingCase{"EucJpIsNotUtf8", {CharsetCode::EucJp, true}, "\xc6\xfc\xcb\xdc", true, "\x93\xfa\x96\x7b"},
+        // The user's code: that code alone, no ISO-2022-JP and no UTF-8 reading beside it.
+        ReadingCase{"ChosenShiftJisLeavesUtf8", {CharsetCode::ShiftJis, false, true}, kUtf8Nihon, false, kUtf8Nihon},
+        ReadingCase{"ChosenShiftJisLeavesEsc", {CharsetCode::ShiftJis, false, true}, "\x1b$B$\"\x1b(B", false,
+                    "\x1b$B$\"\x1b(B"},
+        ReadingCase{"ChosenEucJpKeepsEsc", {CharsetCode::EucJp, false, true}, "\xc6\xfc\x1b$B$\"\x1b(B", true,
+                    "\x93\xfa\x1b$B$\"\x1b(B"},
+        ReadingCase{"ChosenUtf8", {CharsetCode::Utf8, false, true}, kUtf8Nihon, true, kSjisNihon},
+        ReadingCase{"ChosenUtf8InvalidStays", {CharsetCode::Utf8, false, true}, "\xc6\xfc", false, "\xc6\xfc"},
+        ReadingCase{"ChosenIso2022Jp", {CharsetCode::Iso2022Jp, false, true}, "\x1b$B$\"\x1b(B", true, "\x82\xa0"}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST(BodyReadingTest, TheLabelOrTheUsersCode) {
+  mime::DecodeOptions options;
+  // Raw UTF-8 is looked for under no label, us-ascii and the Japanese labels, never under another.
+  for (const CharsetCode code : {CharsetCode::None, CharsetCode::Iso2022Jp, CharsetCode::ShiftJis, CharsetCode::EucJp})
+    EXPECT_TRUE(mime::ReadingOf(code, options, true).rawUtf8) << static_cast<int>(code);
+  for (const CharsetCode code : {CharsetCode::Unlisted, CharsetCode::Utf8, CharsetCode::Utf7})
+    EXPECT_FALSE(mime::ReadingOf(code, options, true).rawUtf8) << static_cast<int>(code);
+  EXPECT_FALSE(mime::ReadingOf(CharsetCode::None, options, false).rawUtf8);
+  options.textCode = mime::TextCode::EucJp;
+  const mime::BodyReading chosen = mime::ReadingOf(CharsetCode::Utf8, options, true);
+  EXPECT_EQ(chosen.charset, CharsetCode::EucJp);
+  EXPECT_TRUE(chosen.forced);
+  EXPECT_FALSE(chosen.rawUtf8);
+}
+
+TEST(CharsetNamedInLineTest, TellsAnotherLabelFromNone) {
+  EXPECT_EQ(mime::CharsetNamedInLine("Content-Type: text/plain"), CharsetCode::None);
+  EXPECT_EQ(mime::CharsetNamedInLine("Content-Type: text/plain; charset=us-ascii"), CharsetCode::None);
+  EXPECT_EQ(mime::CharsetNamedInLine("Content-Type: text/plain; CHARSET=\"US-ASCII\"; format=flowed"), CharsetCode::None);
+  EXPECT_EQ(mime::CharsetNamedInLine("Content-Type: text/plain; charset=iso-8859-1"), CharsetCode::Unlisted);
+  EXPECT_EQ(mime::CharsetNamedInLine("Content-Type: text/plain; charset=us-ascii-x"), CharsetCode::Unlisted);
+  EXPECT_EQ(mime::CharsetNamedInLine("Content-Type: text/plain; charset=\"EUC-JP\""), CharsetCode::EucJp);
+  EXPECT_EQ(mime::CharsetOf("Content-Type: text/plain; charset=gb2312\r\n"), CharsetCode::Unlisted);
+  EXPECT_EQ(mime::CharsetOf("Content-Type: text/plain; charset=us-ascii\r\n"), CharsetCode::None);
+  EXPECT_EQ(mime::CharsetOf("Content-Type: text/plain; charset=utf-8\r\n"), CharsetCode::Utf8);
 }
 
 // ---- Attachment headers ----
