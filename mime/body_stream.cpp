@@ -399,7 +399,8 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
   // convert_japanese_text hands back a text of at most two bytes that starts with a line break;
   // D's bytes and the source's may count line breaks differently, so every short text goes the plain way.
   if (f.trimmedLength <= 4 || f.longestTrim > kMaxHeldBlanks) return false;
-  const bool utf8Ready = Utf8ToCp932Converter().Ready();
+  // The converter's table is made on first use: asked only where UTF-8 is to be read.
+  const auto utf8Ready = [] { return Utf8ToCp932Converter().Ready(); };
   if (reading.forced) {
     // One code, whatever the bytes hold.
     switch (reading.charset) {
@@ -410,7 +411,7 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
           conversion = Conversion::Raw;
           return true;
         }
-        if (!utf8Ready) return false;
+        if (!utf8Ready()) return false;
         conversion = Conversion::Utf8;
         return true;
       default: conversion = Conversion::Raw; return true;
@@ -419,7 +420,7 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
   // Raw UTF-8 under a label that leaves room for it.
   if (reading.rawUtf8 && f.multiByte >= 2 && f.utf8.Valid()) {
     // An ESC among the blanks the trimming takes off does not count: the plain way settles that.
-    if (f.hasEsc || !utf8Ready) return false;
+    if (f.hasEsc || !utf8Ready()) return false;
     conversion = Conversion::Utf8;
     return true;
   }
@@ -435,7 +436,7 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
         conversion = Conversion::Raw;
         return true;
       }
-      if (!utf8Ready) return false;
+      if (!utf8Ready()) return false;
       conversion = Conversion::Utf8;
       return true;
     case CharsetCode::Utf7: return false;
