@@ -192,6 +192,9 @@ struct Facts {
   bool hasEscDollarB = false;
   Utf8Validator utf8;
   bool checkUtf8 = false;
+  // Whether an ESC settles the UTF-8 question (the text is then not read as UTF-8 unless forced), so
+  // that the check stops there: an ISO-2022-JP body is not read through for it.
+  bool utf8EndsAtEsc = false;
   std::size_t multiByte = 0;     // UTF-8 lead bytes (C0-FF) seen, counted up to two
 };
 
@@ -217,11 +220,11 @@ class FactsReceiver {
     f_.empty = false;
     if (const std::size_t end = NonBlankEnd(s, n); end > 0) f_.trimmedLength = f_.length + end;
     f_.length += n;
-    if (f_.checkUtf8) {
+    if (!f_.hasEsc && std::memchr(s, kEsc, n) != nullptr) f_.hasEsc = true;
+    if (f_.checkUtf8 && !(f_.hasEsc && f_.utf8EndsAtEsc)) {
       f_.utf8.Feed(s, n);
       if (f_.multiByte < 2) CountLeadBytes(s, n, f_.multiByte);
     }
-    if (!f_.hasEsc && std::memchr(s, kEsc, n) != nullptr) f_.hasEsc = true;
     if (f_.hasEsc && !f_.hasEscDollarB) FindEscDollarB(s, n);
     last_[0] = n >= 2 ? s[n - 2] : last_[1];
     last_[1] = s[n - 1];
@@ -249,7 +252,7 @@ class FactsReceiver {
 
 // The facts of the lines + CR LF text of [from, end) of the source's bytes, read straight from them:
 // a line break of any kind is blank and is read as a line break by every converter.
-Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool checkUtf8) {
+Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool checkUtf8, bool utf8EndsAtEsc) {
   Facts f;
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data()) + from;
   const std::size_t n = end - from;
@@ -259,7 +262,7 @@ Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool c
   const std::string_view t(reinterpret_cast<const char*>(s), f.trimmedLength);
   f.hasEsc = t.find(static_cast<char>(kEsc)) != std::string_view::npos;
   f.hasEscDollarB = f.hasEsc && t.find(kEscDollarB) != std::string_view::npos;
-  if (checkUtf8) {
+  if (checkUtf8 && !(f.hasEsc && utf8EndsAtEsc)) {
     f.checkUtf8 = true;
     f.utf8.Feed(s, f.trimmedLength);
     f.utf8.Finish();
@@ -462,6 +465,7 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
   if (encoding != TransferEncoding::None) {
     PassProgress first(progress, from, to, 0);
     facts.checkUtf8 = checkUtf8;
+    facts.utf8EndsAtEsc = !reading.forced;
     FactsReceiver receiver(facts);
     DecodeLines(source, from, to, encoding, scratch.decoded, first, receiver);
     facts.utf8.Finish();
@@ -474,7 +478,8 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
   const bool keepLinesUnconverted = form == BodyForm::TextPart && encoding == TransferEncoding::None;
   const std::size_t bytesFrom = std::min(from, source.bytes.size());
   const std::size_t bytesEnd = BytesEnd(source, to);
-  if (encoding == TransferEncoding::None) facts = RawFacts(source.bytes, bytesFrom, bytesEnd, checkUtf8);
+  if (encoding == TransferEncoding::None)
+    facts = RawFacts(source.bytes, bytesFrom, bytesEnd, checkUtf8, !reading.forced);
 
   Conversion conversion = Conversion::Raw;
   if (!ChooseConversion(facts, reading, conversion)) {
