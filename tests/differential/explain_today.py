@@ -16,9 +16,7 @@ import quopri
 import re
 import sys
 
-HEADER_LINE = re.compile(rb"^([!-9;-~]+:|[ \t])")
 NAME_2231 = re.compile(rb"(?i)[; \t](file)?name\*")
-NAMED_TEXT = re.compile(rb"(?im)^content-type: text/[^\r\n]*(\r?\n[ \t][^\r\n]*)*name=|^content-disposition:[^\r\n]*(\r?\n[ \t][^\r\n]*)*filename")
 DIFF_NAME = re.compile(r"^(\S+) \[([a-z0-9-]+)\]$")
 
 
@@ -32,39 +30,71 @@ def utf8_with_sequences(data, least):
     return sum(1 for ch in text if ord(ch) >= 0x80) >= least
 
 
+def base64_bytes(lines):
+    """The bytes of base64 lines joined, as far as they decode."""
+    text = re.sub(rb"[^A-Za-z0-9+/]", b"", b"".join(lines))
+    text = text[: len(text) - len(text) % 4]
+    try:
+        return base64.b64decode(text)
+    except (binascii.Error, ValueError):
+        return b""
+
+
+def readable_utf8(data, least):
+    """UTF-8 with `least` multi-byte sequences, but for a character cut at the end."""
+    for cut in range(4):
+        if utf8_with_sequences(data[: len(data) - cut], least):
+            return True
+    return False
+
+
 def features(data):
     found = set()
     lines = re.split(rb"\r\n|\r|\n", data.split(b"\0", 1)[0])
+    has_base64 = b"base64" in data.lower()
     in_header = True
+    block = []
+    header = []
+
+    def end_header():
+        # A text part's header that names a file: the tests of a text part and of an attachment.
+        text = b"\n".join(header).lower()
+        if re.search(rb"(?m)^content-type: text/", text) and (
+                re.search(rb"(?m)^content-type:.*\n?.*name=", text) or re.search(rb"(?m)^content-disposition:.*\n?.*filename[=*]", text)):
+            found.add("text part that names a file")
+        header.clear()
+
+    def end_block():
+        if block and readable_utf8(base64_bytes(block), 2):
+            found.add("raw UTF-8 body")
+        block.clear()
+
     for line in lines:
         if line == b"":
+            if in_header:
+                end_header()
             in_header = False
             continue
         if line.startswith(b"--"):
+            end_block()
+            end_header()
             in_header = True          # a boundary line: a part header follows
             continue
-        if in_header and HEADER_LINE.match(line) and utf8_with_sequences(line, 1):
-            found.add("raw UTF-8 in a header line")
-        elif not in_header and b"\x1b" not in line and utf8_with_sequences(line, 1):
+        if in_header:
+            header.append(line)
+            if utf8_with_sequences(line, 1):
+                found.add("raw UTF-8 in a header line")
+            continue
+        if b"\x1b" not in line and utf8_with_sequences(line, 1):
             found.add("raw UTF-8 body")
         stripped = line.strip(bytes(range(33)))
-        if not in_header and re.fullmatch(rb"[A-Za-z0-9+/]{1,}", stripped) and len(stripped) % 4:
+        if has_base64 and stripped and stripped != b"." and len(stripped) % 4 and b"=" not in stripped:
             found.add("base64 line cut inside a group")
-            try:
-                if utf8_with_sequences(base64.b64decode(stripped + b"=" * (-len(stripped) % 4)), 1):
-                    found.add("raw UTF-8 body")
-            except (binascii.Error, ValueError):
-                pass
-        elif not in_header and re.fullmatch(rb"[A-Za-z0-9+/]+={0,2}", stripped) and len(stripped) % 4 == 0:
-            try:
-                if utf8_with_sequences(base64.b64decode(stripped), 2):
-                    found.add("raw UTF-8 body")
-            except (binascii.Error, ValueError):
-                pass
+        block.append(stripped)
+    end_block()
+    end_header()
     if NAME_2231.search(data):
         found.add("RFC 2231 name")
-    if NAMED_TEXT.search(data):
-        found.add("text part that names a file")
     for m in re.finditer(rb"(?:=[89A-Fa-f][0-9A-Fa-f])+", data):
         if utf8_with_sequences(quopri.decodestring(m.group(0)), 1):
             found.add("raw UTF-8 body")    # quoted-printable UTF-8, perhaps under another label
@@ -92,7 +122,8 @@ def main():
         except OSError:
             unexplained.append(name)
             continue
-        why = features(data)
+        # --paste turns full-width at signs (81 97) into "@" first, which can leave a line UTF-8.
+        why = features(data) | features(data.replace(b"\x81\x97", b"@"))
         if not why:
             unexplained.append(name)
             continue
