@@ -16,10 +16,12 @@ void CutAtZero(std::string& s, std::size_t from) {
 }
 
 // Appends the decoded bytes of one line's text, given as head and rest, cut at their first zero byte.
+// The head's three bytes are all looked at: a zero among them is inside the line, not padding.
 void AppendBase64Piece(const codec::Base64LineJoiner::Now& now, std::string& result) {
   const std::size_t from = result.size();
   if (!now.head.empty()) {
-    codec::decode_base64_to(now.head, result);
+    result.resize(from + codec::base64_group_bytes(now.head.size()));
+    codec::decode_base64_groups(now.head, reinterpret_cast<unsigned char*>(result.data() + from));
     if (result.find('\0', from) != std::string::npos || now.rest.empty()) {
       CutAtZero(result, from);
       return;

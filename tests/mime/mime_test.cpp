@@ -91,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"Base64KeptBackAtTheEnd", "QUJDREVGRw\r\n", kBase64, true, "ABCDEFG"},
         BodyCase{"Base64PaddingInsideALineDecodesAlone", "QUI=QUJ\r\nQ0Q=\r\n", kBase64, true, "ABCD"},
         BodyCase{"Base64ZeroByteEndsTheJoinedLine", "QUJ\r\nDAABC\r\n", kBase64, true, "ABC"},
+        // A zero that ends the group made of kept-back characters is inside the line, not padding.
+        BodyCase{"Base64ZeroEndingTheJoinedGroupEndsTheLine", "QUI\r\nAQUJD\r\n", kBase64, true, "AB"},
         BodyCase{"QuotedPrintableSoftBreak", "ab=\r\ncd=3D\r\n\r\nef  \r\n\r\n", kQuotedPrintable, true, "abcd=\r\n\r\nef"},
         BodyCase{"QuotedPrintableKeepsDotLine", "a\r\n.\r\nb", kQuotedPrintable, true, "a\r\n.\r\nb"},
         BodyCase{"QuotedPrintableOnlyEmptyLines", "\r\n\r\n", kQuotedPrintable, true, ""},
