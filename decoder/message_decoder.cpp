@@ -88,7 +88,7 @@ MessageDecoder::MessageDecoder(const SourceText& message, const DecodeOptions& o
   mime::ReportProgress(options_, 0, message_.size());
   block_ = mime::ReadHeaderBlock(message_, boundaries_);
   firstLineEmpty_ = block_.entries.empty();
-  header_ = mime::DecodeHeaderEntries(block_.entries, mime::UnmappableFor(options_));
+  header_ = mime::DecodeHeaderEntries(block_.entries, options_);
   block_.entries.clear();
 }
 
@@ -113,8 +113,9 @@ void MessageDecoder::WriteSinglePartBody(mime::TextStream& out) {
     if (!found) return;
     from = line.next;
   }
-  mime::WriteBody(message_, from, text::EndOfLines(message_), block_.encoding, block_.charset, mime::BodyForm::Message,
-                  out, work_.body, mime::BodyProgress{&options_, total}, mime::UnmappableFor(options_));
+  mime::WriteBody(message_, from, text::EndOfLines(message_), block_.encoding,
+                  mime::ReadingOf(block_.charset, options_, true), mime::BodyForm::Message, out, work_.body,
+                  mime::BodyProgress{&options_, total});
 }
 
 void MessageDecoder::WriteMultipartBody(mime::TextStream& out) {

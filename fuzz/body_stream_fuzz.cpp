@@ -20,12 +20,12 @@
 namespace {
 
 // The body as the whole-text functions make it from the lines of `source`, each followed by CR LF.
-std::string WholeTextBody(std::string lines, mime::TransferEncoding encoding, mime::CharsetCode charset,
+std::string WholeTextBody(std::string lines, mime::TransferEncoding encoding, const mime::BodyReading& reading,
                           mime::BodyForm form) {
   if (form == mime::BodyForm::TextPart) {
     (void)mime::DecodePartBody(lines, encoding);
     std::string copy(text::TrimRight(lines));
-    if (mime::ConvertTextCharset(copy, charset)) lines = std::move(copy);
+    if (mime::ConvertBodyText(copy, reading)) lines = std::move(copy);
     return lines;
   }
   if (encoding != mime::TransferEncoding::None) {
@@ -33,11 +33,12 @@ std::string WholeTextBody(std::string lines, mime::TransferEncoding encoding, mi
     if (lines.empty()) return lines;
   }
   lines.resize(text::TrimRight(lines).size());
-  (void)mime::ConvertTextCharset(lines, charset);
+  (void)mime::ConvertBodyText(lines, reading);
   return lines;
 }
 
-void CheckBody(std::string_view source, std::uint8_t choice) {
+// How the body is read: 0 by its label, 1 by its label or as raw UTF-8, 2 in the charset alone.
+void CheckBody(std::string_view source, std::uint8_t choice, int readingMode) {
   constexpr mime::CharsetCode kCharsets[] = {mime::CharsetCode::None, mime::CharsetCode::Iso2022Jp,
                                              mime::CharsetCode::EucJp, mime::CharsetCode::ShiftJis,
                                              mime::CharsetCode::Utf7, mime::CharsetCode::Utf8};
@@ -46,20 +47,21 @@ void CheckBody(std::string_view source, std::uint8_t choice) {
   const auto form = (choice & 0x20) != 0 ? mime::BodyForm::TextPart : mime::BodyForm::Message;
   const bool closed = (choice & 0x40) != 0;
   const bool crLfForm = (choice & 0x80) != 0;
+  const mime::BodyReading reading{charset, readingMode == 1, readingMode == 2};
   // A source holds no zero byte: the decode command cuts it there.
   source = source.substr(0, source.find('\0'));
 
   const text::SourceText text{source, closed};
   std::string lines;
   text::WriteLinesWithCrLf(text, 0, text::EndOfLines(text), [&](std::string_view piece) { lines.append(piece); });
-  std::string expected = WholeTextBody(lines, encoding, charset, form);
+  std::string expected = WholeTextBody(lines, encoding, reading, form);
   if (crLfForm) expected = text::NormaliseLineBreaks(expected);
 
   std::string streamed;
   mime::StringSink sink(streamed);
   mime::TextStream stream(sink, crLfForm);
   mime::BodyScratch scratch;
-  mime::WriteBody(text, 0, text::EndOfLines(text), encoding, charset, form, stream, scratch);
+  mime::WriteBody(text, 0, text::EndOfLines(text), encoding, reading, form, stream, scratch);
   stream.Flush();
   FUZZ_REQUIRE(streamed == expected);
 }
@@ -96,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view rest = input.Rest();
   auto bytes = fuzz::ExactCopy(rest);
   const std::string_view source(bytes.get(), rest.size());
-  CheckBody(source, choice);
+  CheckBody(source, choice, cuts / 7 % 3);
   CheckConverters(source, cuts);
   return 0;
 }

@@ -1,4 +1,5 @@
-// Fuzz target: DecodeHeaderWords on one header text; a false answer must leave the text unchanged.
+// Fuzz target: DecodeHeaderWords on one header text, read by the labels (raw UTF-8 apart) or in each
+// text code a user may choose; a false answer must leave the text unchanged.
 #include <cstdint>
 #include <string>
 
@@ -6,8 +7,14 @@
 #include "mime/header_words.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string original(reinterpret_cast<const char*>(data), size);
+  fuzz::Input input(data, size);
+  constexpr mime::TextCode kCodes[] = {mime::TextCode::Auto, mime::TextCode::Iso2022Jp, mime::TextCode::ShiftJis,
+                                       mime::TextCode::EucJp, mime::TextCode::Utf8};
+  mime::DecodeOptions options;
+  // The first byte chooses the text code only when it names one; any other first byte is text.
+  if (size > 0 && data[0] < 5) options.textCode = kCodes[input.TakeByte()];
+  const std::string original(input.Rest());
   std::string text = original;
-  if (!mime::DecodeHeaderWords(text)) FUZZ_REQUIRE(text == original);
+  if (!mime::DecodeHeaderWords(text, options)) FUZZ_REQUIRE(text == original);
   return 0;
 }

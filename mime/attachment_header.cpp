@@ -4,11 +4,12 @@
 #include "text/line_reader.h"
 #include "text/pattern.h"
 #include "text/text_operations.h"
+#include "mime/extended_parameters.h"
 #include "mime/header_words.h"
 
 namespace mime {
 
-void RewriteAttachmentHeader(std::string& header, codec::Unmappable unmappable) {
+void RewriteAttachmentHeader(std::string& header, const DecodeOptions& options) {
   if (header.empty()) return;
   std::string result;
   result.reserve(header.size() + 16);
@@ -33,7 +34,10 @@ void RewriteAttachmentHeader(std::string& header, codec::Unmappable unmappable) 
     }
   }
   std::string rewritten(text::TrimLeft(result));
-  (void)DecodeHeaderWords(rewritten, unmappable);
+  (void)DecodeHeaderWords(rewritten, options);
+  // The extended values are read last: their decoded bytes are already in the result's code and take
+  // no part in the header words' detection and conversion.
+  if (auto named = RewriteExtendedParameters(rewritten, options)) rewritten = std::move(*named);
   header = std::move(rewritten);
 }
 

@@ -2,12 +2,14 @@
 #pragma once
 #include <string>
 
-#include "codec/kept_character.h"
+#include "mime/decode_options.h"
 
 namespace mime {
 
 // Joins folded lines (a parameter list keeps one indented line per parameter, RFC 2231 pieces keep
-// their own lines, other folds vanish) and decodes the header words. An empty header is left alone.
-void RewriteAttachmentHeader(std::string& header, codec::Unmappable unmappable = codec::Unmappable::Substitute);
+// their own lines, other folds vanish), decodes the header words, and shows each "name" and
+// "filename" parameter given in the extended form of RFC 2231 (name*=, filename*0*=, ...) as
+// name="value", decoded, where its first piece stood. An empty header is left alone.
+void RewriteAttachmentHeader(std::string& header, const DecodeOptions& options);
 
 }  // namespace mime

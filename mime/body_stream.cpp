@@ -11,10 +11,12 @@
 #include "mime/body_stream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
 
+#include "codec/base64_lines.h"
 #include "codec/sjis_conversion.h"
 #include "codec/transfer_decoding.h"
 #include "mime/utf8_stream.h"
@@ -95,27 +97,43 @@ void DecodeLines(const SourceText& source, std::size_t from, std::size_t to, Tra
     return zero != nullptr;
   };
 
+  // Base64: each line decodes by itself, with the characters the line before kept back (a line cut
+  // inside a group) in front of it; its piece ends at its first zero byte.
+  codec::Base64LineJoiner joiner;
+  auto decodeBase64 = [&](const codec::Base64LineJoiner::Now& now) {
+    if (!now.head.empty()) {
+      room(codec::base64_group_bytes(now.head.size()));
+      const std::size_t kept = codec::decode_base64_groups_to_zero(now.head, used);
+      used += kept;
+      if (kept < codec::base64_group_bytes(now.head.size())) return;  // cut at a zero byte
+    }
+    for (std::size_t pos = 0; pos < now.rest.size(); pos += kSlice) {
+      const std::string_view slice = now.rest.substr(pos, kSlice);
+      room(codec::base64_group_bytes(slice.size()));
+      const std::size_t whole = codec::base64_group_bytes(slice.size());
+      const std::size_t kept = codec::decode_base64_groups_to_zero(slice, used);
+      used += kept;
+      if (static_cast<std::size_t>(used - begin) >= kBatch) flush();
+      if (kept < whole) break;  // cut at a zero byte
+    }
+  };
+  auto decodeKeptBack = [&] {
+    if (joiner.Holding()) decodeBase64({{}, joiner.Release()});
+  };
+
   LineCursor cursor(source, from, to);
   Line line;
   while (cursor.Next(line)) {
     progress.At(line.start);
     if (encoding == TransferEncoding::Base64) {
       if (line.text == ".") {
+        decodeKeptBack();
         flush();
         receiver.Dot();
         continue;
       }
-      const std::string_view trimmed = text::Trim(line.text);
-      // Each line decodes by itself; its piece ends at its first zero byte.
-      for (std::size_t pos = 0; pos < trimmed.size(); pos += kSlice) {
-        const std::string_view slice = trimmed.substr(pos, kSlice);
-        room(codec::base64_group_bytes(slice.size()));
-        const std::size_t whole = codec::base64_group_bytes(slice.size());
-        const std::size_t kept = codec::decode_base64_groups_to_zero(slice, used);
-        used += kept;
-        if (static_cast<std::size_t>(used - begin) >= kBatch) flush();
-        if (kept < whole) break;  // cut at a zero byte
-      }
+      if (line.text.empty()) continue;
+      decodeBase64(joiner.Take(text::Trim(line.text)));
       continue;
     }
     // Quoted-printable: each line is decoded with its CR LF, so that "=" at its end joins the next.
@@ -151,6 +169,7 @@ void DecodeLines(const SourceText& source, std::size_t from, std::size_t to, Tra
     unsigned char* start = used;
     keep(start, start + codec::decode_quoted_printable_bytes(std::string_view(tail, rest + 2), start));
   }
+  decodeKeptBack();
   // The lines come to the whole-text decoding each followed by CR LF, which reads one more, empty line
   // after them: CR LF more in quoted-printable.
   if (encoding == TransferEncoding::QuotedPrintable) {
@@ -173,7 +192,24 @@ struct Facts {
   bool hasEscDollarB = false;
   Utf8Validator utf8;
   bool checkUtf8 = false;
+  // Whether an ESC settles the UTF-8 question (the text is then not read as UTF-8 unless forced), so
+  // that the check stops there: an ISO-2022-JP body is not read through for it.
+  bool utf8EndsAtEsc = false;
+  std::size_t multiByte = 0;     // UTF-8 lead bytes (C0-FF) seen, counted up to two
 };
+
+// Counts the bytes from C0 on (the lead bytes of UTF-8's multi-byte sequences) into `count`, up to two.
+void CountLeadBytes(const unsigned char* s, std::size_t n, std::size_t& count) {
+  std::size_t i = 0;
+  while (i < n && count < 2) {
+    std::uint64_t word;
+    if (n - i >= 8 && (std::memcpy(&word, s + i, 8), (word & 0x8080808080808080ULL) == 0)) {
+      i += 8;  // eight ASCII bytes
+      continue;
+    }
+    if (s[i++] >= 0xC0) ++count;
+  }
+}
 
 class FactsReceiver {
  public:
@@ -184,8 +220,11 @@ class FactsReceiver {
     f_.empty = false;
     if (const std::size_t end = NonBlankEnd(s, n); end > 0) f_.trimmedLength = f_.length + end;
     f_.length += n;
-    if (f_.checkUtf8) f_.utf8.Feed(s, n);
     if (!f_.hasEsc && std::memchr(s, kEsc, n) != nullptr) f_.hasEsc = true;
+    if (f_.checkUtf8 && !(f_.hasEsc && f_.utf8EndsAtEsc)) {
+      f_.utf8.Feed(s, n);
+      if (f_.multiByte < 2) CountLeadBytes(s, n, f_.multiByte);
+    }
     if (f_.hasEsc && !f_.hasEscDollarB) FindEscDollarB(s, n);
     last_[0] = n >= 2 ? s[n - 2] : last_[1];
     last_[1] = s[n - 1];
@@ -213,7 +252,7 @@ class FactsReceiver {
 
 // The facts of the lines + CR LF text of [from, end) of the source's bytes, read straight from them:
 // a line break of any kind is blank and is read as a line break by every converter.
-Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool checkUtf8) {
+Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool checkUtf8, bool utf8EndsAtEsc) {
   Facts f;
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data()) + from;
   const std::size_t n = end - from;
@@ -223,10 +262,11 @@ Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool c
   const std::string_view t(reinterpret_cast<const char*>(s), f.trimmedLength);
   f.hasEsc = t.find(static_cast<char>(kEsc)) != std::string_view::npos;
   f.hasEscDollarB = f.hasEsc && t.find(kEscDollarB) != std::string_view::npos;
-  if (checkUtf8) {
+  if (checkUtf8 && !(f.hasEsc && utf8EndsAtEsc)) {
     f.checkUtf8 = true;
     f.utf8.Feed(s, f.trimmedLength);
     f.utf8.Finish();
+    CountLeadBytes(s, f.trimmedLength, f.multiByte);
   }
   return f;
 }
@@ -336,13 +376,13 @@ class TrimmedReceiver {
 // ---- The plain way: the whole text ----
 
 void WriteWholeText(const SourceText& source, std::size_t from, std::size_t to, TransferEncoding encoding,
-                    CharsetCode charset, BodyForm form, TextStream& out, std::string& lines, codec::Unmappable unmappable) {
+                    const BodyReading& reading, BodyForm form, TextStream& out, std::string& lines) {
   lines.clear();
   text::WriteLinesWithCrLf(source, from, to, [&](std::string_view piece) { lines.append(piece); });
   if (form == BodyForm::TextPart) {
     (void)DecodePartBody(lines, encoding);
     std::string copy(text::TrimRight(lines));
-    if (ConvertTextCharset(copy, charset, unmappable)) lines = std::move(copy);
+    if (ConvertBodyText(copy, reading)) lines = std::move(copy);
     out.Write(lines);
     return;
   }
@@ -354,16 +394,41 @@ void WriteWholeText(const SourceText& source, std::size_t from, std::size_t to, 
     if (decoded.empty()) return;
   }
   decoded.resize(text::TrimRight(decoded).size());
-  (void)ConvertTextCharset(decoded, charset, unmappable);
+  (void)ConvertBodyText(decoded, reading);
   out.Write(decoded);
 }
 
 // How T converts, from the facts; false when the facts do not settle it.
-bool ChooseConversion(const Facts& f, CharsetCode charset, Conversion& conversion) {
+bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& conversion) {
   // convert_japanese_text hands back a text of at most two bytes that starts with a line break;
   // D's bytes and the source's may count line breaks differently, so every short text goes the plain way.
   if (f.trimmedLength <= 4 || f.longestTrim > kMaxHeldBlanks) return false;
-  switch (charset) {
+  // The converter's table is made on first use: asked only where UTF-8 is to be read.
+  const auto utf8Ready = [] { return Utf8ToCp932Converter().Ready(); };
+  if (reading.forced) {
+    // One code, whatever the bytes hold.
+    switch (reading.charset) {
+      case CharsetCode::Iso2022Jp: conversion = Conversion::Iso2022Jp; return true;
+      case CharsetCode::EucJp: conversion = Conversion::EucJp; return true;
+      case CharsetCode::Utf8:
+        if (!f.utf8.Valid()) {
+          conversion = Conversion::Raw;
+          return true;
+        }
+        if (!utf8Ready()) return false;
+        conversion = Conversion::Utf8;
+        return true;
+      default: conversion = Conversion::Raw; return true;
+    }
+  }
+  // Raw UTF-8 under a label that leaves room for it.
+  if (reading.rawUtf8 && f.multiByte >= 2 && f.utf8.Valid()) {
+    // An ESC among the blanks the trimming takes off does not count: the plain way settles that.
+    if (f.hasEsc || !utf8Ready()) return false;
+    conversion = Conversion::Utf8;
+    return true;
+  }
+  switch (reading.charset) {
     case CharsetCode::Iso2022Jp: conversion = Conversion::Iso2022Jp; return true;  // its output holds no ESC
     case CharsetCode::EucJp:
       if (f.hasEsc) return false;  // the output might hold ESC $ B
@@ -375,7 +440,7 @@ bool ChooseConversion(const Facts& f, CharsetCode charset, Conversion& conversio
         conversion = Conversion::Raw;
         return true;
       }
-      if (!Utf8ToCp932Converter().Ready()) return false;
+      if (!utf8Ready()) return false;
       conversion = Conversion::Utf8;
       return true;
     case CharsetCode::Utf7: return false;
@@ -391,16 +456,17 @@ std::size_t BytesEnd(const SourceText& source, std::size_t to) { return std::min
 }  // namespace
 
 void WriteBody(const SourceText& source, std::size_t from, std::size_t to, TransferEncoding encoding,
-               CharsetCode charset, BodyForm form, TextStream& out, BodyScratch& scratch,
-               const BodyProgress& progress, codec::Unmappable unmappable) {
+               const BodyReading& reading, BodyForm form, TextStream& out, BodyScratch& scratch,
+               const BodyProgress& progress) {
   Line firstLine;
   if (!LineCursor(source, from, to).Next(firstLine)) return;
-  const bool checkUtf8 = charset == CharsetCode::Utf8;
+  const bool checkUtf8 = reading.charset == CharsetCode::Utf8 || reading.rawUtf8;
 
   Facts facts;
   if (encoding != TransferEncoding::None) {
     PassProgress first(progress, from, to, 0);
     facts.checkUtf8 = checkUtf8;
+    facts.utf8EndsAtEsc = !reading.forced;
     FactsReceiver receiver(facts);
     DecodeLines(source, from, to, encoding, scratch.decoded, first, receiver);
     facts.utf8.Finish();
@@ -413,11 +479,12 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
   const bool keepLinesUnconverted = form == BodyForm::TextPart && encoding == TransferEncoding::None;
   const std::size_t bytesFrom = std::min(from, source.bytes.size());
   const std::size_t bytesEnd = BytesEnd(source, to);
-  if (encoding == TransferEncoding::None) facts = RawFacts(source.bytes, bytesFrom, bytesEnd, checkUtf8);
+  if (encoding == TransferEncoding::None)
+    facts = RawFacts(source.bytes, bytesFrom, bytesEnd, checkUtf8, !reading.forced);
 
   Conversion conversion = Conversion::Raw;
-  if (!ChooseConversion(facts, charset, conversion)) {
-    WriteWholeText(source, from, to, encoding, charset, form, out, scratch.text, unmappable);
+  if (!ChooseConversion(facts, reading, conversion)) {
+    WriteWholeText(source, from, to, encoding, reading, form, out, scratch.text);
     return;
   }
 
@@ -431,7 +498,7 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
       return;
     }
     // Every converter reads CR LF, CR and LF alike, so the source's own bytes stand for the lines.
-    ConvertingWriter writer(conversion, out, unmappable);
+    ConvertingWriter writer(conversion, out, reading.unmappable);
     PassProgress second(progress, from, to, 1);
     const auto* s = reinterpret_cast<const unsigned char*>(source.bytes.data()) + bytesFrom;
     for (std::size_t done = 0; done < facts.trimmedLength;) {
@@ -444,7 +511,7 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
     return;
   }
 
-  ConvertingWriter writer(conversion, out, unmappable);
+  ConvertingWriter writer(conversion, out, reading.unmappable);
   TrimmedReceiver receiver(writer, facts, scratch.held);
   PassProgress second(progress, from, to, 1);
   DecodeLines(source, from, to, encoding, scratch.decoded, second, receiver);

@@ -36,10 +36,10 @@ struct BodyProgress {
 };
 
 // Writes the decoded form of the lines [from, to) of `source` (positions as text::LineCursor takes
-// them): transfer-decoded by `encoding`, trimmed, converted by `charset` (to CR LF text), as
-// ConvertTextCharset and the body rules of a message or a text part have it.
+// them): transfer-decoded by `encoding`, trimmed, converted as `reading` says (to CR LF text), as
+// ConvertBodyText and the body rules of a message or a text part have it.
 void WriteBody(const text::SourceText& source, std::size_t from, std::size_t to, TransferEncoding encoding,
-               CharsetCode charset, BodyForm form, TextStream& out, BodyScratch& scratch,
-               const BodyProgress& progress = {}, codec::Unmappable unmappable = codec::Unmappable::Substitute);
+               const BodyReading& reading, BodyForm form, TextStream& out, BodyScratch& scratch,
+               const BodyProgress& progress = {});
 
 }  // namespace mime

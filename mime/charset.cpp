@@ -13,6 +13,50 @@ namespace mime {
 
 namespace {
 constexpr std::string_view kJisKanjiIn = "\x1b$B";
+
+bool IsValueEnd(char c) { return c == '"' || c == '\'' || c == ';' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+}  // namespace
+
+CharsetCode CharsetNamedInLine(std::string_view line) {
+  for (const CharsetName& entry : kCharsetNames)
+    if (text::ContainsNoCase(line, entry.name)) return entry.code;
+  // No name of the table: what do the values say?
+  for (std::size_t at = text::FindNoCase(line, "charset="); at != std::string_view::npos;
+       at = text::FindNoCase(line, "charset=", at + 1)) {
+    std::size_t from = at + 8;
+    if (from < line.size() && line[from] == '"') ++from;
+    std::size_t to = from;
+    while (to < line.size() && !IsValueEnd(line[to])) ++to;
+    const std::string_view value = line.substr(from, to - from);
+    if (!(value.size() == 8 && text::StartsWithNoCase(value, "us-ascii"))) return CharsetCode::Unlisted;
+  }
+  return CharsetCode::None;
+}
+
+BodyReading ReadingOf(CharsetCode declared, const DecodeOptions& options, bool rawUtf8Allowed) {
+  const codec::Unmappable unmappable = UnmappableFor(options);
+  switch (options.textCode) {
+    case TextCode::Iso2022Jp: return {CharsetCode::Iso2022Jp, false, true, unmappable};
+    case TextCode::ShiftJis: return {CharsetCode::ShiftJis, false, true, unmappable};
+    case TextCode::EucJp: return {CharsetCode::EucJp, false, true, unmappable};
+    case TextCode::Utf8: return {CharsetCode::Utf8, false, true, unmappable};
+    case TextCode::Auto: break;
+  }
+  const bool labelLeavesRoom = declared == CharsetCode::None || declared == CharsetCode::Iso2022Jp ||
+                               declared == CharsetCode::ShiftJis || declared == CharsetCode::EucJp;
+  return {declared, rawUtf8Allowed && labelLeavesRoom, false, unmappable};
+}
+
+bool LooksLikeRawUtf8(std::string_view text) {
+  if (text.find('\x1b') != std::string_view::npos) return false;
+  std::size_t sequences = 0;
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0xC0 && ++sequences == 2) break;
+  if (sequences < 2) return false;
+  Utf8Validator validator;
+  validator.Feed(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  validator.Finish();
+  return validator.Valid();
 }
 
 std::optional<std::string> ConvertUnicodeText(std::string_view source, CharsetCode code, codec::Unmappable unmappable) {
@@ -42,6 +86,30 @@ bool ConvertTextCharset(std::string& text, CharsetCode code, codec::Unmappable u
     const std::string_view current = converted ? std::string_view(*converted) : std::string_view(text);
     if (text::Contains(current, kJisKanjiIn)) {
       if (auto jis = codec::convert_to_sjis(codec::kIso2022Jp, current, unmappable)) converted = std::move(jis);
+    }
+    if (!converted) return false;
+    text::NormaliseLineBreaksInPlace(*converted);
+    text = std::move(*converted);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool ConvertBodyText(std::string& text, const BodyReading& reading) {
+  if (!reading.forced) {
+    if (reading.rawUtf8 && !text.empty() && LooksLikeRawUtf8(text.substr(0, text.find('\0'))))
+      return ConvertTextCharset(text, CharsetCode::Utf8, reading.unmappable);
+    return ConvertTextCharset(text, reading.charset, reading.unmappable);
+  }
+  if (text.empty()) return false;
+  try {
+    std::optional<std::string> converted;
+    switch (reading.charset) {
+      case CharsetCode::Iso2022Jp: converted = codec::convert_to_sjis(codec::kIso2022Jp, text, reading.unmappable); break;
+      case CharsetCode::EucJp: converted = codec::convert_to_sjis(codec::kEucJp, text, reading.unmappable); break;
+      case CharsetCode::Utf8: converted = ConvertUnicodeText(text, CharsetCode::Utf8, reading.unmappable); break;
+      default: break;  // Shift_JIS stands as it is
     }
     if (!converted) return false;
     text::NormaliseLineBreaksInPlace(*converted);

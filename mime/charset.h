@@ -6,12 +6,15 @@
 #include <string_view>
 
 #include "codec/kept_character.h"
+#include "mime/decode_options.h"
 
 namespace mime {
 
-// The charset a "charset=" parameter declares.
+// The charset a "charset=" parameter declares. Unlisted is a label naming a charset outside the table
+// (us-ascii aside): its text converts as with None, but it is never taken for raw UTF-8.
 enum class CharsetCode : int {
   None = 0,
+  Unlisted = 1,
   Iso2022Jp = 11,
   EucJp = 12,
   ShiftJis = 21,
@@ -32,6 +35,27 @@ inline constexpr CharsetName kCharsetNames[] = {
     {"shift-jis", CharsetCode::ShiftJis},
 };
 
+// The code a "charset=" value names in a header line: the first name of the table the line holds
+// anywhere after "charset=", else Unlisted when a value other than us-ascii stands there, else None.
+CharsetCode CharsetNamedInLine(std::string_view line);
+
+// How a text body is read: by its declared charset (and raw ISO-2022-JP under any label), by raw
+// UTF-8 too where the label leaves room for it, or in the one code the user chose, whatever the label.
+struct BodyReading {
+  CharsetCode charset = CharsetCode::None;
+  bool rawUtf8 = false;  // missing, us-ascii, ISO-2022-JP, Shift_JIS or EUC-JP text may be raw UTF-8
+  bool forced = false;   // read in `charset` alone: no raw ISO-2022-JP or raw UTF-8 reading
+  codec::Unmappable unmappable = codec::Unmappable::Substitute;  // kept characters for a Unicode result
+};
+
+// The reading of a body declared in `declared`: the user's text code when there is one, else the label;
+// `rawUtf8Allowed` says whether the body is one that raw UTF-8 is looked for in.
+BodyReading ReadingOf(CharsetCode declared, const DecodeOptions& options, bool rawUtf8Allowed);
+
+// Whether a text read by its label is taken for raw UTF-8: no ESC, strict UTF-8, and at least two
+// multi-byte sequences.
+bool LooksLikeRawUtf8(std::string_view text);
+
 // UTF-7 or UTF-8 text, up to its first NUL, as Shift_JIS; nullopt on malformed input or any other code.
 std::optional<std::string> ConvertUnicodeText(std::string_view source, CharsetCode code,
                                               codec::Unmappable unmappable = codec::Unmappable::Substitute);
@@ -40,5 +64,9 @@ std::optional<std::string> ConvertUnicodeText(std::string_view source, CharsetCo
 // UTF-8; and any text that holds ESC $ B is read as ISO-2022-JP). False, text unchanged, when nothing
 // converted.
 [[nodiscard]] bool ConvertTextCharset(std::string& text, CharsetCode code, codec::Unmappable unmappable = codec::Unmappable::Substitute);
+
+// The same for a body read as `reading` says: a raw UTF-8 text (LooksLikeRawUtf8) under a label that
+// leaves room for it converts from UTF-8; a forced code converts by that code alone.
+[[nodiscard]] bool ConvertBodyText(std::string& text, const BodyReading& reading);
 
 }  // namespace mime

@@ -170,22 +170,24 @@ std::vector<ExtendedParameter> FindExtendedParameters(std::string_view header) {
   return found;
 }
 
-std::optional<std::string> ConvertNamedCharset(std::string_view charset, std::string_view bytes) {
+std::optional<std::string> ConvertNamedCharset(std::string_view charset, std::string_view bytes,
+                                               const DecodeOptions& options) {
+  const codec::Unmappable unmappable = UnmappableFor(options);
   const std::string name = LowerAscii(charset);
   bytes = bytes.substr(0, bytes.find('\0'));
   if (name.empty() || name == "us-ascii" || name == "shift_jis" || name == "shift-jis" || name == "cp932" ||
       name == "windows-31j" || name == "x-sjis")
     return std::string(bytes);
-  if (name == "utf-8") return unicode::Utf8ToCp932(bytes);
+  if (name == "utf-8") return unicode::Utf8ToCp932(bytes, unmappable);
   if (name == "iso-2022-jp" || name == "euc-jp") {
     const int kind = name == "euc-jp" ? codec::kEucJp : codec::kIso2022Jp;
-    if (auto converted = codec::convert_to_sjis(kind, bytes)) return converted;
+    if (auto converted = codec::convert_to_sjis(kind, bytes, unmappable)) return converted;
     return std::string(bytes);  // nothing to convert: plain ASCII
   }
   return std::nullopt;
 }
 
-std::optional<std::string> RewriteExtendedParameters(std::string_view header) {
+std::optional<std::string> RewriteExtendedParameters(std::string_view header, const DecodeOptions& options) {
   const std::vector<ExtendedParameter> parameters = FindExtendedParameters(header);
   // Edits as (begin, end, replacement), applied from the back.
   struct Edit {
@@ -194,8 +196,11 @@ std::optional<std::string> RewriteExtendedParameters(std::string_view header) {
   };
   std::vector<Edit> edits;
   for (const ExtendedParameter& parameter : parameters) {
-    const std::optional<std::string> value = ConvertNamedCharset(parameter.charset, parameter.bytes);
+    const std::string lowerName = LowerAscii(parameter.name);
+    if (lowerName != "name" && lowerName != "filename") continue;
+    std::optional<std::string> value = ConvertNamedCharset(parameter.charset, parameter.bytes, options);
     if (!value) continue;
+    std::replace_if(value->begin(), value->end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     for (std::size_t k = 0; k < parameter.pieces.size(); ++k) {
       const auto [begin, end] = parameter.pieces[k];
       if (k == parameter.opening) {

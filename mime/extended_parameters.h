@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mime/decode_options.h"
+
 namespace mime {
 
 // One parameter given in the extended form, as found in a header text.
@@ -24,13 +26,16 @@ struct ExtendedParameter {
 // leave a gap ends at the gap; later pieces are left where they are.
 std::vector<ExtendedParameter> FindExtendedParameters(std::string_view header);
 
-// The header with each extended parameter rewritten as name="value", the value converted from its
-// charset to Shift_JIS, where its opening piece stood; the other pieces go with the separator before
-// them. A parameter in a charset that cannot be read here stays as it came. nullopt: nothing to do.
-std::optional<std::string> RewriteExtendedParameters(std::string_view header);
+// The header with each extended "name" or "filename" parameter (any letter case) rewritten as
+// name="value", the value converted from its charset to the result's code, where its opening piece
+// stood; the other pieces go with the separator before them. A line break in a value becomes a space,
+// so the header keeps its lines. A parameter in a charset that cannot be read here stays as it came;
+// other parameters are not touched. nullopt: nothing to do.
+std::optional<std::string> RewriteExtendedParameters(std::string_view header, const DecodeOptions& options);
 
-// Bytes in a declared charset as Shift_JIS: UTF-8, ISO-2022-JP, EUC-JP, Shift_JIS (and its Windows
-// names), US-ASCII or none. nullopt for another charset or bytes that do not read in it.
-std::optional<std::string> ConvertNamedCharset(std::string_view charset, std::string_view bytes);
+// Bytes in a declared charset in the result's code: UTF-8, ISO-2022-JP, EUC-JP, Shift_JIS (and its
+// Windows names), US-ASCII or none. nullopt for another charset or bytes that do not read in it.
+std::optional<std::string> ConvertNamedCharset(std::string_view charset, std::string_view bytes,
+                                               const DecodeOptions& options);
 
 }  // namespace mime

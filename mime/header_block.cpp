@@ -11,11 +11,13 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-// The charset of the first name of the table the line holds anywhere, or `current`.
+// The charset of the first name of the table the line holds anywhere, or `current`; a label of
+// another charset is noted only while no name of the table has been met.
 CharsetCode CharsetNamedIn(std::string_view line, CharsetCode current) {
-  for (const CharsetName& entry : kCharsetNames)
-    if (text::ContainsNoCase(line, entry.name)) return entry.code;
-  return current;
+  const CharsetCode named = CharsetNamedInLine(line);
+  if (named == CharsetCode::None) return current;
+  if (named == CharsetCode::Unlisted) return current == CharsetCode::None ? named : current;
+  return named;
 }
 
 bool IsAddressHeader(std::string_view line) {
@@ -90,12 +92,12 @@ HeaderBlock ReadHeaderBlock(const text::SourceText& message, BoundaryList& bound
   return block;
 }
 
-std::string DecodeHeaderEntries(std::vector<HeaderEntry>& entries, codec::Unmappable unmappable) {
+std::string DecodeHeaderEntries(std::vector<HeaderEntry>& entries, const DecodeOptions& options) {
   if (entries.empty()) return {};
   std::string header;
   std::string decoded;
   for (HeaderEntry& entry : entries) {
-    if (DecodeHeaderWordsOf(entry.Text(), decoded, unmappable)) header.append(decoded);
+    if (DecodeHeaderWordsOf(entry.Text(), decoded, options)) header.append(decoded);
     else header.append(entry.Text());
     header.append(kCrLf);
     std::string().swap(entry.folded);  // a long field is not held twice
@@ -107,10 +109,10 @@ std::string DecodeHeaderEntries(std::vector<HeaderEntry>& entries, codec::Unmapp
   return header;
 }
 
-std::string DecodeHeaderOf(std::string_view message, codec::Unmappable unmappable) {
+std::string DecodeHeaderOf(std::string_view message, const DecodeOptions& options) {
   BoundaryList boundaries;
   HeaderBlock block = ReadHeaderBlock(text::SourceText{message.substr(0, message.find('\0'))}, boundaries);
-  return DecodeHeaderEntries(block.entries, unmappable);
+  return DecodeHeaderEntries(block.entries, options);
 }
 
 }  // namespace mime

@@ -9,6 +9,7 @@
 
 #include "mime/boundary_list.h"
 #include "mime/charset.h"
+#include "mime/decode_options.h"
 #include "mime/part_body.h"
 #include "text/line_reader.h"
 
@@ -33,11 +34,11 @@ struct HeaderBlock {
 // `boundaries`. Every physical line is looked at, so parameters on folded lines are found.
 HeaderBlock ReadHeaderBlock(const text::SourceText& message, BoundaryList& boundaries);
 
-// The decoded header text: each entry's header words decoded, joined with CR LF, no empty line
-// inside, ending in one CR LF. Empty when there are no entries.
-std::string DecodeHeaderEntries(std::vector<HeaderEntry>& entries, codec::Unmappable unmappable = codec::Unmappable::Substitute);
+// The decoded header text: each entry's header words decoded (raw text read as the options say),
+// joined with CR LF, no empty line inside, ending in one CR LF. Empty when there are no entries.
+std::string DecodeHeaderEntries(std::vector<HeaderEntry>& entries, const DecodeOptions& options);
 
 // The decoded header text of a message (the header of an embedded message, say), up to its first NUL.
-std::string DecodeHeaderOf(std::string_view message, codec::Unmappable unmappable = codec::Unmappable::Substitute);
+std::string DecodeHeaderOf(std::string_view message, const DecodeOptions& options);
 
 }  // namespace mime

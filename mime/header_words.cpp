@@ -1,6 +1,7 @@
 // Encoded words and raw ISO-2022-JP in header text, decoded to Shift_JIS.
 #include "mime/header_words.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "text/text_operations.h"
 #include "text/unicode_conversion.h"
 #include "mime/charset.h"
+#include "mime/raw_header_runs.h"
 
 namespace mime {
 
@@ -167,27 +169,30 @@ std::optional<std::string> ConvertCollected(std::string_view collected, codec::U
 
 }  // namespace
 
-bool DecodeHeaderWords(std::string& text, codec::Unmappable unmappable) {
+bool DecodeHeaderWords(std::string& text, const DecodeOptions& options) {
   std::string decoded;
-  if (!DecodeHeaderWordsOf(text, decoded, unmappable)) return false;
+  if (!DecodeHeaderWordsOf(text, decoded, options)) return false;
   text = std::move(decoded);
   return true;
 }
 
 namespace {
-bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, codec::Unmappable unmappable);
+bool DecodeWordSteps(std::string_view text, std::string& decoded, codec::Unmappable unmappable);
+bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, const DecodeOptions& options);
 }  // namespace
 
-bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded, codec::Unmappable unmappable) {
-  if (unmappable == codec::Unmappable::Substitute) return DecodeHeaderWordsOnce(text, decoded, unmappable);
+bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded, const DecodeOptions& options) {
+  if (options.resultCode != ResultCode::Unicode) return DecodeHeaderWordsOnce(text, decoded, options);
   // A header's steps read their own output again (words of one charset after another, the whole text
   // detected anew), and a kept character's bytes are not the geta mark's: now and then a later step
   // reads the text another way. The Unicode result must show the Shift_JIS result's text, so it is
   // checked against it, and where they part the Shift_JIS text is taken.
+  DecodeOptions shiftJis = options;
+  shiftJis.resultCode = ResultCode::ShiftJis;
   std::string substituted;
-  const bool changed = DecodeHeaderWordsOnce(text, substituted, codec::Unmappable::Substitute);
+  const bool changed = DecodeHeaderWordsOnce(text, substituted, shiftJis);
   std::string kept;
-  if (DecodeHeaderWordsOnce(text, kept, codec::Unmappable::Keep) == changed &&
+  if (DecodeHeaderWordsOnce(text, kept, options) == changed &&
       (!changed || unicode::SubstituteKeptCharacters(kept) == substituted)) {
     if (changed) decoded = std::move(kept);
     return changed;
@@ -198,8 +203,35 @@ bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded, codec::Unm
 
 namespace {
 
-bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, codec::Unmappable unmappable) {
+bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, const DecodeOptions& options) {
   if (text.empty()) return false;
+  const codec::Unmappable unmappable = UnmappableFor(options);
+  // Raw text read in a code of its own stands aside as markers while the words are decoded.
+  if (text::Contains(text, std::string_view("\x1b", 1)) || std::any_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80;
+      })) {
+    try {
+      if (const std::optional<RawHeaderRuns> runs = FindRawHeaderRuns(text, options)) {
+        std::string work;
+        if (!DecodeWordSteps(runs->marked, work, unmappable)) {
+          work = runs->marked;
+          text::NormaliseLineBreaksInPlace(work);
+        }
+        if (PutRawRunsBack(work, *runs)) {
+          decoded = std::move(work);
+          return true;
+        }
+      }
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+  return DecodeWordSteps(text, decoded, unmappable);
+}
+
+// The steps of the header words over the whole text: spaces in B words, the codec pass, misspelt
+// labels, the labels the codec does not know, raw ISO-2022-JP.
+bool DecodeWordSteps(std::string_view text, std::string& decoded, codec::Unmappable unmappable) {
   try {
     // The text as the steps leave it, once one of them has changed it; `text` itself is only read.
     std::string work;

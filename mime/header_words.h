@@ -4,14 +4,18 @@
 #include <string_view>
 
 #include "mime/charset.h"
+#include "mime/decode_options.h"
 
 namespace mime {
 
 // Rewrites a header text with its encoded words decoded; true when any decoding step applied (the
-// line breaks are then CR LF). False, text unchanged, when empty or nothing applied.
-[[nodiscard]] bool DecodeHeaderWords(std::string& text, codec::Unmappable unmappable = codec::Unmappable::Substitute);
+// line breaks are then CR LF). False, text unchanged, when empty or nothing applied. Raw 8-bit text
+// that is strict UTF-8 (or any raw text, when the options choose a text code) is read apart from the
+// words: see mime/raw_header_runs.h.
+[[nodiscard]] bool DecodeHeaderWords(std::string& text, const DecodeOptions& options = DecodeOptions{});
 // The same, leaving the text as it is: true with the decoded text in `decoded`.
-[[nodiscard]] bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded, codec::Unmappable unmappable = codec::Unmappable::Substitute);
+[[nodiscard]] bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded,
+                                       const DecodeOptions& options = DecodeOptions{});
 
 // Copies the text without the spaces inside the encoded text of B words, so a B word broken by
 // spaces decodes whole. False (output untouched) unless the text holds "=?", "?=" and "?b?".

@@ -33,9 +33,9 @@ void SplitAtEmptyLine(std::string_view text, std::string_view& head, std::string
 
 // Converts a copy of the body without its trailing blanks; the body keeps its own text when the
 // conversion does not apply.
-void ConvertTrimmedCopy(std::string& body, CharsetCode charset, codec::Unmappable unmappable) {
+void ConvertTrimmedCopy(std::string& body, const BodyReading& reading) {
   std::string copy(text::TrimRight(body));
-  if (ConvertTextCharset(copy, charset, unmappable)) body = std::move(copy);
+  if (ConvertBodyText(copy, reading)) body = std::move(copy);
 }
 
 bool LooksLikeMessage(std::string_view body) {
@@ -45,7 +45,7 @@ bool LooksLikeMessage(std::string_view body) {
 
 }  // namespace
 
-void DecodeEmbeddedMessage(std::string& body, codec::Unmappable unmappable) {
+void DecodeEmbeddedMessage(std::string& body, const DecodeOptions& options) {
   if (!LooksLikeMessage(body)) return;
   if (text::Find(body, kEmptyLine) == std::string_view::npos) return;
   std::string_view innerHeaderView, innerBodyView;
@@ -61,9 +61,10 @@ void DecodeEmbeddedMessage(std::string& body, codec::Unmappable unmappable) {
       break;
     default: break;
   }
-  ConvertTrimmedCopy(innerBody, CharsetOf(innerHeader), unmappable);
+  // An embedded message's body is not looked at for raw UTF-8 under its label.
+  ConvertTrimmedCopy(innerBody, ReadingOf(CharsetOf(innerHeader), options, false));
 
-  const std::string decodedHeader = DecodeHeaderOf(innerHeader, unmappable);
+  const std::string decodedHeader = DecodeHeaderOf(innerHeader, options);
   std::string rewritten;
   rewritten.reserve(decodedHeader.size() + innerBody.size() + 8);
   rewritten.append(decodedHeader).append("\r\n").append(innerBody).append(kEmptyLine);
@@ -163,6 +164,14 @@ CharsetCode CharsetOf(std::string_view header) {
     if (!text::MayContainNoCase(header, test.bare) && !text::MayContainNoCase(header, test.quoted)) continue;
     if (pattern::RegMatch(test.pattern, header)) return test.code;
   }
+  // No name of the table: a label of another charset (us-ascii aside) is told apart from none.
+  for (std::size_t at = text::FindNoCase(header, "charset="); at != std::string_view::npos;
+       at = text::FindNoCase(header, "charset=", at + 1)) {
+    const std::size_t lineStart = header.rfind('\n', at) == std::string_view::npos ? 0 : header.rfind('\n', at) + 1;
+    const std::size_t lineEnd = std::min(header.find('\n', at), header.size());
+    if (CharsetNamedInLine(header.substr(lineStart, lineEnd - lineStart)) == CharsetCode::Unlisted)
+      return CharsetCode::Unlisted;
+  }
   return CharsetCode::None;
 }
 
@@ -180,10 +189,17 @@ void WriteWholePart(const PartSource& part, const PartHeaderFacts& facts, const 
   const bool hasBody = part.bodyFrom < part.bodyTo;
   switch (facts.kind) {
     case PartKind::Text:
-      out.WriteCrLf(part.header);
+      if (facts.namesAFile) {
+        // A text file sent as an attachment: its names read like an attachment's.
+        std::string header(part.header);
+        RewriteAttachmentHeader(header, options);
+        out.Write(header);
+      } else {
+        out.WriteCrLf(part.header);
+      }
       if (!hasBody) return;
-      WriteBody(*part.source, part.bodyFrom, part.bodyTo, facts.encoding, facts.charset, BodyForm::TextPart, out,
-                scratch, {}, UnmappableFor(options));
+      WriteBody(*part.source, part.bodyFrom, part.bodyTo, facts.encoding, ReadingOf(facts.charset, options, true),
+                BodyForm::TextPart, out, scratch);
       out.Write(kEmptyLine);
       return;
     case PartKind::Message: {
@@ -191,13 +207,13 @@ void WriteWholePart(const PartSource& part, const PartHeaderFacts& facts, const 
       if (!hasBody) return;
       std::string body;
       text::WriteLinesWithCrLf(*part.source, part.bodyFrom, part.bodyTo, [&](std::string_view piece) { body.append(piece); });
-      DecodeEmbeddedMessage(body, UnmappableFor(options));
+      DecodeEmbeddedMessage(body, options);
       out.Write(body);
       return;
     }
     case PartKind::Attachment: {
       std::string header(part.header);
-      RewriteAttachmentHeader(header, UnmappableFor(options));
+      RewriteAttachmentHeader(header, options);
       out.Write(header);
       if (!hasBody) return;
       if (options.hideFileCode) out.Write("\r\n");
@@ -220,6 +236,7 @@ const PartHeaderFacts& PartHeaderMemo::Of(std::string_view header) {
   facts.kind = PartKindOf(header);
   facts.encoding = TransferEncodingOf(header);
   facts.charset = CharsetOf(header);
+  facts.namesAFile = facts.kind == PartKind::Attachment || (facts.kind == PartKind::Text && NamesAFile(header));
   if (header.size() > kLongestKept) {
     uncached_ = facts;
     return uncached_;
@@ -246,7 +263,7 @@ void WritePart(const PartSource& part, const DecodeOptions& options, TextStream&
   const bool passedThrough = kind == PartKind::Other || (kind == PartKind::Attachment && !options.hideFileCode);
   if (passedThrough && part.bodyFrom < part.bodyTo) {
     std::string header(part.header);
-    if (kind == PartKind::Attachment) RewriteAttachmentHeader(header, UnmappableFor(options));
+    if (kind == PartKind::Attachment) RewriteAttachmentHeader(header, options);
     std::string_view headerText = header;
     // Whether the body holds anything but blanks decides whether the header keeps its own.
     bool bodyShown = false;

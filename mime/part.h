@@ -37,6 +37,7 @@ struct PartHeaderFacts {
   PartKind kind = PartKind::Other;
   TransferEncoding encoding = TransferEncoding::None;
   CharsetCode charset = CharsetCode::None;
+  bool namesAFile = false;  // NamesAFile: a text part's header is then rewritten as an attachment's
 };
 
 // The facts of the part headers met so far in one decode, for the few latest distinct ones: the
@@ -65,8 +66,9 @@ struct PartWork {
 };
 
 // The body of a message/rfc822 part: its own header decoded as a message's header is, its own body
-// like a text part's, an empty line after it. Unchanged when it does not look like a message.
-void DecodeEmbeddedMessage(std::string& body, codec::Unmappable unmappable = codec::Unmappable::Substitute);
+// like a text part's (by its label, or in the user's text code), an empty line after it. Unchanged
+// when it does not look like a message.
+void DecodeEmbeddedMessage(std::string& body, const DecodeOptions& options);
 
 // One chunk of a multipart body as it stands in the source: its header (up to and including the empty
 // line that ends it, or the whole chunk when there is none) and the lines of its body.
@@ -79,7 +81,8 @@ struct PartSource {
 };
 
 // Writes the readable form of the chunk, the body streamed from the source: a text part keeps its
-// header and has its body decoded and converted, an empty line after it; an embedded message is
+// header (rewritten as an attachment's when it names a file) and has its body decoded and converted,
+// an empty line after it; an embedded message is
 // decoded; an attachment keeps its header, rewritten, and loses its content with Hide File Code; any
 // other part goes out as it is. For the last chunk, without its trailing blanks.
 void WritePart(const PartSource& part, const DecodeOptions& options, TextStream& out, PartWork& work);

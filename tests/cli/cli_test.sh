@@ -32,6 +32,16 @@ check "--at-correction=off keeps the full-width at" grep -q '＠' "$work/paste-o
 "$cli" --utf8 --hide-file-code=off "$data/multipart-attachment.eml" >"$work/shown.utf8"
 check "--hide-file-code=off keeps attachments" cmp -s "$work/shown.utf8" "$data/multipart-attachment.hide-off.expected"
 
+# --charset: text bodies and raw header text in the chosen code, whatever the labels say.
+"$cli" --utf8 --charset=euc-jp "$data/lying-charset-label.eml" >"$work/euc.utf8"
+check "--charset=euc-jp reads past the label" cmp -s "$work/euc.utf8" "$data/lying-charset-label.euc-jp.expected"
+"$cli" --utf8 --charset=auto "$data/lying-charset-label.eml" >"$work/auto.utf8"
+check "--charset=auto follows the label" cmp -s "$work/auto.utf8" "$data/lying-charset-label.expected"
+"$cli" --utf8 --charset=shift_jis "$data/raw-utf8-header.eml" >"$work/sjis.utf8"
+check "--charset=shift_jis reads raw header text as Shift_JIS" cmp -s "$work/sjis.utf8" "$data/raw-utf8-header.shift-jis.expected"
+"$cli" --charset=latin1 "$data/lying-charset-label.eml" >/dev/null 2>&1; rc=$?
+check "an unknown --charset exits 2" test "$rc" -eq 2
+
 # Not a message: exit 1, a message on standard error, nothing on standard output.
 "$cli" "$data/not-a-message.txt" >"$work/none.out" 2>"$work/none.err"; rc=$?
 check "not a message exits 1" test "$rc" -eq 1

@@ -36,6 +36,7 @@ struct MailCase {
   const char* expected;
   bool pasted;
   bool hideFileCode;
+  decoder::TextCode textCode = decoder::TextCode::Auto;
 };
 void PrintTo(const MailCase& c, std::ostream* os) { *os << c.mail; }
 
@@ -46,6 +47,7 @@ TEST_P(DecodeMailTest, GivesTheReadableText) {
   const std::string source = ReadFixture(c.mail);
   decoder::DecodeOptions options;
   options.hideFileCode = c.hideFileCode;
+  options.textCode = c.textCode;
   const auto result = c.pasted ? decoder::DecodeSource(source, std::nullopt, options)
                                : decoder::DecodeSource(source, std::string_view(source), options);
   ASSERT_EQ(result.status, decoder::DecodeStatus::Decoded);
@@ -94,7 +96,28 @@ INSTANTIATE_TEST_SUITE_P(
         MailCase{"raw-jis-header.eml", "raw-jis-header.expected", false, true},
         MailCase{"jis-line-break-in-kanji.eml", "jis-line-break-in-kanji.expected", false, true},
         MailCase{"reason-block.eml", "reason-block.expected", false, true},
-        MailCase{"pasted-broken-header.txt", "pasted-broken-header.expected", true, true}),
+        MailCase{"pasted-broken-header.txt", "pasted-broken-header.expected", true, true},
+        // Raw UTF-8 read as UTF-8: header lines (beside encoded words), bodies without a charset or
+        // labelled us-ascii or ISO-2022-JP; Latin-1 text stays as it was.
+        MailCase{"raw-utf8-header.eml", "raw-utf8-header.expected", false, true},
+        MailCase{"raw-utf8-8bit-body.eml", "raw-utf8-8bit-body.expected", false, true},
+        MailCase{"raw-utf8-parts.eml", "raw-utf8-parts.expected", false, true},
+        // Texts that read as before: Shift_JIS and EUC-JP raw in a header and a body, a short EUC-JP
+        // body that is also UTF-8 with one multi-byte sequence, a label that lies.
+        MailCase{"raw-shift-jis-header-and-body.eml", "raw-shift-jis-header-and-body.expected", false, true},
+        MailCase{"raw-euc-jp-header-and-body.eml", "raw-euc-jp-header-and-body.expected", false, true},
+        MailCase{"euc-jp-short-utf8-lookalike.eml", "euc-jp-short-utf8-lookalike.expected", false, true},
+        MailCase{"lying-charset-label.eml", "lying-charset-label.expected", false, true},
+        // Base64 cut inside a group (a single-part body and a part), and encoded line by line.
+        MailCase{"base64-cut-inside-group.eml", "base64-cut-inside-group.expected", false, true},
+        MailCase{"base64-cut-inside-group-part.eml", "base64-cut-inside-group-part.expected", false, true},
+        MailCase{"base64-line-by-line.eml", "base64-line-by-line.expected", false, true},
+        // RFC 2231 names, Hide File Code on and off, a text part that names a file.
+        MailCase{"rfc2231-names.eml", "rfc2231-names.hide-on.expected", false, true},
+        MailCase{"rfc2231-names.eml", "rfc2231-names.hide-off.expected", false, false},
+        // The text code chosen by the user, whatever the labels say; encoded words keep theirs.
+        MailCase{"lying-charset-label.eml", "lying-charset-label.euc-jp.expected", false, true, decoder::TextCode::EucJp},
+        MailCase{"raw-utf8-header.eml", "raw-utf8-header.shift-jis.expected", false, true, decoder::TextCode::ShiftJis}),
     CaseName);
 
 TEST(DecodeSourceTest, RefusesTextThatIsNotAMessage) {

@@ -10,7 +10,8 @@
 #   --seed S        seed of the generated mails (default 1); the same seed gives the same mails
 #   --jobs J        runs in parallel (default: the number of processors)
 #   --allow FILE    inputs whose differences are known and explained: reported apart, do not fail
-#                   (a shell pattern a line, optionally followed by modes; "#" starts the explanation)
+#                   (a shell pattern a line, optionally followed by modes; "#" starts the explanation);
+#                   may be given several times
 #   --bench         generate a set of benchmark mails into a temporary folder (bench/gen_mails.py);
 #                   without it the ones in bench/out/mails or bench/out are used when present
 #   --modes LIST    comma-separated modes for every input (default plain,hide-off,paste; also
@@ -36,7 +37,7 @@ usage() { sed -n '/^# Usage:/,/^# Exit status/p' "$0" | sed 's/^# \{0,1\}//' >&2
 case $1 in -h|--help) usage ;; esac
 ref=$1 new=$2
 shift 2
-count=5000 seed=1 jobs=$(nproc 2>/dev/null || echo 2) allow="" bench=0 modes="plain,hide-off,paste"
+count=5000 seed=1 jobs=$(nproc 2>/dev/null || echo 2) allow=() bench=0 modes="plain,hide-off,paste"
 extra_modes="utf8,paste-at-off" mails="" report="$root/build/differential/report.txt" show=10 timeout=120
 while [ $# -gt 0 ]; do
   case $1 in --bench|-h|--help) ;; --*) [ $# -ge 2 ] || usage ;; esac
@@ -44,7 +45,7 @@ while [ $# -gt 0 ]; do
     --count) count=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
-    --allow) allow=$2; shift 2 ;;
+    --allow) allow+=("$2"); shift 2 ;;
     --bench) bench=1; shift ;;
     --modes) modes=$2; shift 2 ;;
     --extra-modes) extra_modes=$2; shift 2 ;;
@@ -63,10 +64,13 @@ for cli in "$ref" "$new"; do
   fi
 done
 [[ $count =~ ^[0-9]+$ ]] || { echo "compare.sh: --count takes a number" >&2; exit 2; }
-[ -z "$allow" ] || [ -f "$allow" ] || { echo "compare.sh: allow list $allow not found" >&2; exit 2; }
+allow_args=()
+for a in ${allow[@]+"${allow[@]}"}; do
+  [ -f "$a" ] || { echo "compare.sh: allow list $a not found" >&2; exit 2; }
+  allow_args+=(--allow "$(realpath "$a")")
+done
 # Paths given relative to where the script was started; it works from the repository's root.
 ref=$(realpath "$ref") new=$(realpath "$new") report=$(realpath -m "$report")
-[ -z "$allow" ] || allow=$(realpath "$allow")
 [ -z "$mails" ] || mails=$(realpath -m "$mails")
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/plumeread-diff.XXXXXX")
@@ -111,7 +115,7 @@ fi
 
 set +e
 python3 "$here/diff_runs.py" --ref "$ref" --new "$new" --inputs "$list" --modes "$modes" --extra-modes "$extra_modes" --jobs "$jobs" \
-  --report "$report" --show "$show" --timeout "$timeout" ${allow:+--allow "$allow"}
+  --report "$report" --show "$show" --timeout "$timeout" ${allow_args[@]+"${allow_args[@]}"}
 status=$?
 set -e
 exit $status

@@ -135,11 +135,13 @@ class AllowList:
     name, the path and the file name), optionally followed by a comma-separated list of modes; "#"
     starts a comment, which is the place to say why."""
 
-    def __init__(self, path):
+    def __init__(self, paths):
         self.entries = []
         self.hits = collections.Counter()
-        if not path:
-            return
+        for path in paths:
+            self.read(path)
+
+    def read(self, path):
         with open(path, encoding="utf-8") as f:
             for n, line in enumerate(f, 1):
                 line = line.split("#", 1)[0].strip()
@@ -202,7 +204,8 @@ def main():
                     help="modes run on every input but generated mails, and on every %dth generated mail (default %s; '' for none)"
                     % (EXTRA_EVERY, DEFAULT_EXTRA_MODES))
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
-    ap.add_argument("--allow", help="file of inputs whose differences are known and explained")
+    ap.add_argument("--allow", action="append", default=[],
+                    help="file of inputs whose differences are known and explained (may be given several times)")
     ap.add_argument("--report", help="write the full report here")
     ap.add_argument("--show", type=int, default=10, help="differences printed in full (default 10; the report has all)")
     ap.add_argument("--timeout", type=float, default=120, help="seconds one run may take (default 120)")

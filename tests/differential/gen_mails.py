@@ -4,7 +4,8 @@
 Mail number I of seed S is drawn from its own random stream (seeded with the text "S/I"), so it comes
 out the same whatever --count is, and --only I writes just that one again. Files are named
 sSEED-NNNNN-RECIPE.eml, where RECIPE names the kind of source that was drawn (single, multipart,
-forward, headers, pasted, reason, not-mail, noise, mutated, large-...). The sources are meant to be
+forward, headers, pasted, reason, not-mail, noise, mutated, large-..., and today: raw UTF-8 headers and
+bodies, base64 lines cut inside a group, RFC 2231 names, text files attached). The sources are meant to be
 hostile as well as typical: every encoded-word form and charset label the decoder knows or should
 pass through, folds in all the places a header can be folded, multipart trees with broken
 boundaries, transfer encodings with damaged lines, mixed line ends and NUL bytes. Standard library
@@ -889,6 +890,121 @@ class Gen:
         return bytes(data)
 
 
+    # --- today's mail: raw UTF-8, base64 cut inside groups, RFC 2231 names, text files attached ---
+    def today_header_value(self):
+        """Raw 8-bit text (mostly UTF-8) beside encoded words and ASCII."""
+        atoms = []
+        for _ in range(self.r.randint(1, 4)):
+            what = self.weighted([(6, "utf8"), (1, "word"), (1, "ascii"), (1, "sjis"), (1, "euc"), (0.3, "bad")])
+            if what == "utf8":
+                text = self.phrase("utf8") if self.p(0.7) else self.pick(UNICODE_EXTRA + ["ｶﾀｶﾅ", "会議の件", "Ünïcödé"])
+                atoms.append(text.encode("utf-8"))
+            elif what == "word":
+                atoms.append(self.encoded_word())
+            elif what == "ascii":
+                atoms.append(self.pick(ASCII_WORDS).encode("ascii"))
+            elif what == "bad":
+                atoms.append(self.phrase("utf8").encode("utf-8") + self.pick(BAD_UTF8))
+            else:
+                atoms.append(self.encode(self.phrase(what), what))
+        return self.join_atoms(atoms, 0.2)
+
+    def today_body(self):
+        """(Content-Type line or None, Content-Transfer-Encoding or None, body bytes)."""
+        key = self.weighted([(6, "utf8"), (1, "sjis"), (1, "euc"), (1, "jis"), (0.5, "euc-short")])
+        if key == "euc-short":
+            # EUC-JP whose bytes also read as UTF-8 with one multi-byte sequence (C3 A4): stays EUC-JP.
+            data, key = b"abc \xc3\xa4 def", "euc"
+        else:
+            data = self.body_text(key)
+        label = self.weighted([(3, None), (2, "us-ascii"), (2, "iso-2022-jp"), (1, "shift_jis"), (1, "euc-jp"),
+                               (2, "utf-8"), (1, "iso-8859-1"), (0.5, "gb2312")])
+        ctype = b"Content-Type: text/plain" + (b"; charset=" + label.encode() if label else b"")
+        cte = self.weighted([(4, "8bit"), (3, "base64"), (1, "qp"), (1, None)])
+        if cte == "base64":
+            return ctype, b"Content-Transfer-Encoding: base64", self.cut_base64(data)
+        if cte == "qp":
+            return ctype, b"Content-Transfer-Encoding: quoted-printable", self.qp_body(data, odd=False)
+        return ctype, (b"Content-Transfer-Encoding: 8bit" if cte else None), data
+
+    def cut_base64(self, data):
+        """Base64 lines cut inside groups of four, or each line encoded on its own with its padding."""
+        how = self.weighted([(4, "width"), (2, "random"), (2, "per-line"), (1, "dot")])
+        if how == "per-line":
+            return CRLF.join(base64.b64encode(data[i:i + 40]) for i in range(0, max(len(data), 1), 40))
+        s = base64.b64encode(data)
+        lines = []
+        i = 0
+        width = self.pick([75, 77, 57, 61, 5, 3])
+        while i < len(s):
+            w = width if how != "random" else self.r.randint(1, 80)
+            lines.append(s[i:i + w])
+            i += w
+            if self.p(0.05):
+                lines.append(b"")
+        if how == "dot" and lines:
+            lines.insert(self.r.randrange(len(lines) + 1), b".")
+        return CRLF.join(lines)
+
+    def today_name_lines(self, mt):
+        """Content-Type and Content-Disposition naming a file in the RFC 2231 forms (or RFC 2047)."""
+        name = self.file_name()
+        cs = self.pick(["UTF-8", "utf-8", "ISO-2022-JP", "Shift_JIS", "EUC-JP", "us-ascii", "GB2312"])
+        codec = {"utf-8": "utf-8", "iso-2022-jp": "iso2022_jp", "shift_jis": "cp932", "euc-jp": "euc_jp",
+                 "us-ascii": "ascii", "gb2312": "gb2312"}[cs.lower()]
+        pct = self.pct_encode(name.encode(codec, errors="replace"))
+        lang = self.pick(["", "", "ja", "en"])
+        fold = self.pick([b"\r\n\t", b"\r\n ", b" "])
+        ct = b"Content-Type: " + mt
+        cd = b"Content-Disposition: " + self.pick([b"attachment", b"inline"])
+        style = self.weighted([(3, "whole"), (3, "pieces"), (1, "2047"), (1, "both")])
+        if style == "2047":
+            w = self.encoded_word(name, "UTF-8", "utf-8", enc="B")
+            return [ct + b";" + fold + b'name="' + w + b'"', cd + b";" + fold + b'filename="' + w + b'"']
+        if style == "whole":
+            v = ("%s'%s'%s" % (cs, lang, pct)).encode("ascii")
+            return [ct + b";" + fold + b"name*=" + v, cd + b";" + fold + b"filename*=" + v]
+        cut = sorted(self.r.sample(range(1, max(2, len(pct))), min(max(len(pct) - 1, 0), self.r.randint(1, 3)))) if len(pct) > 1 else []
+        pieces, prev = [], 0
+        for c in cut + [len(pct)]:
+            while 0 < c < len(pct) and "%" in pct[max(prev, c - 2):c]:
+                c += 1                                        # never inside an escape
+            if c <= prev:
+                continue
+            pieces.append(pct[prev:c])
+            prev = c
+        param = self.pick([b"filename", b"name"]) if style == "pieces" else b"filename"
+        line = cd if param == b"filename" else ct
+        for k, piece in enumerate(pieces):
+            head = ("%s'%s'" % (cs, lang)) if k == 0 else ""
+            line += b";" + fold + param + b"*%d*=" % k + (head + piece).encode("ascii")
+        other = ct if param == b"filename" else cd
+        return [other, line] if param == b"filename" else [line, other]
+
+    def today_mail(self):
+        fields = self.top_fields()[:2]
+        fields.append(self.field("Subject", self.today_header_value()))
+        if self.p(0.5):
+            fields.append(self.field("From", self.today_header_value() + b" <" + self.address_bytes() + b">"))
+        if self.p(0.4):
+            ctype, cte, body = self.today_body()
+            return CRLF.join(fields + [b"MIME-Version: 1.0"] + [l for l in (ctype, cte) if l]) + CRLF + CRLF + body + CRLF
+        b = self.boundary().encode("latin-1")
+        out = CRLF.join(fields + [b"MIME-Version: 1.0", b'Content-Type: multipart/mixed; boundary="' + b + b'"']) + CRLF + CRLF
+        for _ in range(self.r.randint(1, 4)):
+            kind = self.weighted([(3, "text"), (2, "named-text"), (2, "file")])
+            ctype, cte, body = self.today_body()
+            if kind == "file":
+                lines = self.today_name_lines(self.pick(MIME_TYPES).encode()) + [b"Content-Transfer-Encoding: base64"]
+                body = self.cut_base64(bytes(self.r.getrandbits(8) for _ in range(self.r.randint(0, 120))))
+            elif kind == "named-text":
+                lines = self.today_name_lines(ctype[len(b"Content-Type: "):]) + ([cte] if cte else [])
+            else:
+                lines = [ctype] + ([cte] if cte else [])
+            out += b"--" + b + CRLF + CRLF.join(lines) + CRLF + CRLF + body + CRLF
+        return out + b"--" + b + b"--" + CRLF
+
+
 RECIPES = [
     (22, "single"), (26, "multipart"), (8, "forward"), (11, "headers"), (5, "pasted"), (3, "reason"),
     (4, "not-mail"), (3, "noise"), (9, "mutated"),
@@ -896,8 +1012,17 @@ RECIPES = [
 ]
 
 
+# Share of mails of today's kind. They are drawn from a stream of their own, so every other mail is
+# byte for byte the one the same seed gave before they came.
+TODAY_SHARE = 0.15
+
+
 def make_mail(seed, index):
     """Returns (recipe, bytes) of mail `index` of `seed`."""
+    today = random.Random("%s/%d/today" % (seed, index))
+    if today.random() < TODAY_SHARE:
+        t = Gen(today)
+        return "today", t.line_ends(t.today_mail()) if t.p(0.2) else t.today_mail()
     g = Gen(random.Random("%s/%d" % (seed, index)))
     recipe = g.weighted(RECIPES)
     if recipe == "single":

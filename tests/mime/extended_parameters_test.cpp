@@ -26,7 +26,7 @@ class RewriteExtendedParametersTest : public testing::TestWithParam<RewriteCase>
 
 TEST_P(RewriteExtendedParametersTest, ShowsTheReadableName) {
   const RewriteCase& c = GetParam();
-  const auto rewritten = mime::RewriteExtendedParameters(c.header);
+  const auto rewritten = mime::RewriteExtendedParameters(c.header, {});
   if (c.expected.empty()) {
     EXPECT_FALSE(rewritten.has_value()) << *rewritten;
   } else {
@@ -60,7 +60,14 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"BadEscapeStandsForItself", "Content-Type: x/y; name*=us-ascii''100%25%zz\r\n",
                     "Content-Type: x/y; name=\"100%%zz\"\r\n"},
         RewriteCase{"GapEndsTheValue", "Content-Type: x/y; name*0=a; name*2=c\r\n",
-                    "Content-Type: x/y; name=\"a\"; name*2=c\r\n"}));
+                    "Content-Type: x/y; name=\"a\"; name*2=c\r\n"},
+        // Only names of files are shown: other extended parameters stay as they came.
+        RewriteCase{"OtherParametersStay", "Content-Type: x/y; title*=UTF-8''%E8%A6%8B; charset*=us-ascii''a\r\n", ""},
+        RewriteCase{"NameBesideAnotherOne", "Content-Type: x/y; title*=us-ascii''t; NAME*=us-ascii''n\r\n",
+                    "Content-Type: x/y; title*=us-ascii''t; NAME=\"n\"\r\n"},
+        // A line break in a value would start a header line of its own.
+        RewriteCase{"LineBreakInAValueIsASpace", "Content-Type: x/y; name*=us-ascii''a%0D%0Ab\r\n",
+                    "Content-Type: x/y; name=\"a  b\"\r\n"}));
 
 TEST(FindExtendedParametersTest, NamesKeepTheirFirstSpellingAndCaseFolds) {
   const auto found = mime::FindExtendedParameters("X: y; FileName*0=a; filename*1=b; NAME*=''c");

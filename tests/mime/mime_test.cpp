@@ -83,6 +83,16 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"Base64DotLineEndsBlock", "QUJDIA0K\r\n.\r\nREVG\r\n", kBase64, true, "ABC\r\n.\r\nDEF"},
         BodyCase{"Base64EmptyLinesVanish", "QUJD\r\n\r\n\r\nREVG\r\n\r\n", kBase64, true, "ABCDEF"},
         BodyCase{"Base64OnlyEmptyLines", "\r\n\r\n", kBase64, false, "\r\n\r\n"},
+        // Lines cut inside a group of four: the characters past the last whole group go in front of
+        // the next non-empty line; at the end of the body or before a "." line they decode alone.
+        BodyCase{"Base64CutInsideAGroup", "QUJ\r\nDREVG\r\n", kBase64, true, "ABCDEF"},
+        BodyCase{"Base64CutAcrossEmptyLines", "QU\r\n\r\n  \r\nJDRE\r\nVG\r\n", kBase64, true, "ABCDEF"},
+        BodyCase{"Base64KeptBackBeforeADotLine", "QUJDRA\r\n.\r\nREVG\r\n", kBase64, true, "ABCD\r\n.\r\nDEF"},
+        BodyCase{"Base64KeptBackAtTheEnd", "QUJDREVGRw\r\n", kBase64, true, "ABCDEFG"},
+        BodyCase{"Base64PaddingInsideALineDecodesAlone", "QUI=QUJ\r\nQ0Q=\r\n", kBase64, true, "ABCD"},
+        BodyCase{"Base64ZeroByteEndsTheJoinedLine", "QUJ\r\nDAABC\r\n", kBase64, true, "ABC"},
+        // A zero that ends the group made of kept-back characters is inside the line, not padding.
+        BodyCase{"Base64ZeroEndingTheJoinedGroupEndsTheLine", "QUI\r\nAQUJD\r\n", kBase64, true, "AB"},
         BodyCase{"QuotedPrintableSoftBreak", "ab=\r\ncd=3D\r\n\r\nef  \r\n\r\n", kQuotedPrintable, true, "abcd=\r\n\r\nef"},
         BodyCase{"QuotedPrintableKeepsDotLine", "a\r\n.\r\nb", kQuotedPrintable, true, "a\r\n.\r\nb"},
         BodyCase{"QuotedPrintableOnlyEmptyLines", "\r\n\r\n", kQuotedPrintable, true, ""},
@@ -128,7 +138,18 @@ INSTANTIATE_TEST_SUITE_P(
         // An opening without "?=" is plain text; the B-word space removal still applies to it.
         HeaderCase{"UnterminatedWordIsKept", "Subject: " + B(kJisA) + " tail =?ISO-2022-JP?B?GyRC x", true,
                    "Subject: \x82\xa0 tail =?ISO-2022-JP?B?GyRCx"},
-        HeaderCase{"Empty", "", false, ""}),
+        HeaderCase{"Empty", "", false, ""},
+        // Raw UTF-8 (strict, a multi-byte sequence at least) is read as UTF-8, each run once, beside
+        // the words, which decode as they would without it.
+        HeaderCase{"RawUtf8", "Subject: \xe6\x97\xa5\xe6\x9c\xac", true, "Subject: \x93\xfa\x96\x7b"},
+        HeaderCase{"RawUtf8BesideAJisWord", "Subject: \xe6\x97\xa5 " + B(kJisA), true, "Subject: \x93\xfa \x82\xa0"},
+        HeaderCase{"RawUtf8BesideAUtf8Word", "Subject: \xe6\x97\xa5 =?UTF-8?B?5pys?=", true, "Subject: \x93\xfa \x96\x7b"},
+        HeaderCase{"RawUtf8HalfWidthKanaStaysHalfWidth", "X: \xef\xbd\xb6\xef\xbe\x9e", true, "X: \xb6\xde"},
+        HeaderCase{"RawUtf8OneSequenceIsEnough", "X: a\xc3\xa4", true, "X: a\x81\xac"},
+        HeaderCase{"RawUtf8ThatIsOnlyTheRun", "\xe6\x97\xa5", true, "\x93\xfa"},
+        // Not strict UTF-8: the line reads as before (here as Shift_JIS).
+        HeaderCase{"ShiftJisIsNotUtf8", "Subject: \x93\xfa\x96\x7b", true, "Subject: \x93\xfa\x96\x7b"},
+        HeaderCase{"OverlongIsNotUtf8", "X: \xc0\xaf\x93\xfa", true, "X: \x83\x5e\x83\x62\x93\xfa"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(RemoveSpacesInBWordsTest, DropsSpacesOnlyInsideBPayloads) {
@@ -167,17 +188,94 @@ TEST(CharsetConversionTest, ConvertsByTheDeclaredCharset) {
   EXPECT_EQ(eucKana.size(), 20000u);
 }
 
+// ---- Body readings: raw UTF-8 under a label that leaves room for it, and the user's text code ----
+using mime::CharsetCode;
+
+struct ReadingCase {
+  const char* name;
+  mime::BodyReading reading;
+  std::string text;
+  bool converted;
+  std::string result;
+};
+void PrintTo(const ReadingCase& c, std::ostream* os) { *os << c.name; }
+
+class ConvertBodyTextTest : public testing::TestWithParam<ReadingCase> {};
+
+TEST_P(ConvertBodyTextTest, ReadsTheBodyAsTheReadingSays) {
+  const ReadingCase& c = GetParam();
+  std::string text = c.text;
+  EXPECT_EQ(mime::ConvertBodyText(text, c.reading), c.converted);
+  EXPECT_EQ(text, c.result);
+}
+
+const std::string kUtf8Nihon = "\xe6\x97\xa5\xe6\x9c\xac\n";  // two multi-byte sequences
+const std::string kSjisNihon = "\x93\xfa\x96\x7b\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConvertBodyTextTest,
+    testing::Values(
+        ReadingCase{"RawUtf8WithoutALabel", {CharsetCode::None, true}, kUtf8Nihon, true, kSjisNihon},
+        ReadingCase{"RawUtf8UnderIso2022Jp", {CharsetCode::Iso2022Jp, true}, kUtf8Nihon, true, kSjisNihon},
+        ReadingCase{"RawUtf8UnderShiftJis", {CharsetCode::ShiftJis, true}, kUtf8Nihon, true, kSjisNihon},
+        ReadingCase{"RawUtf8UnderEucJp", {CharsetCode::EucJp, true}, kUtf8Nihon, true, kSjisNihon},
+        ReadingCase{"NotLookedForWhereNotAllowed", {CharsetCode::None, false}, kUtf8Nihon, false, kUtf8Nihon},
+        // One multi-byte sequence is not enough: a short EUC-JP text stays EUC-JP.
+        ReadingCase{"OneSequenceStaysEucJp", {CharsetCode::EucJp, true}, "a\xc3\xa4", true, "a\x92\x43"},
+        ReadingCase{"OneSequenceWithoutALabelStays", {CharsetCode::None, true}, "a\xc3\xa4", false, "a\xc3\xa4"},
+        // An ESC anywhere: the ISO-2022-JP reading, as before.
+        ReadingCase{"EscLeavesItToIso2022Jp", {CharsetCode::Iso2022Jp, true}, "\xe6\x97\xa5\xe6\x9c\xac\x1b$B$\"\x1b(B",
+                    true, "\xe6\x97\xa5\xe6\x9c\xac\x82\xa0"},
+        ReadingCase{"EucJpIsNotUtf8", {CharsetCode::EucJp, true}, "\xc6\xfc\xcb\xdc", true, "\x93\xfa\x96\x7b"},
+        // The user's code: that code alone, no ISO-2022-JP and no UTF-8 reading beside it.
+        ReadingCase{"ChosenShiftJisLeavesUtf8", {CharsetCode::ShiftJis, false, true}, kUtf8Nihon, false, kUtf8Nihon},
+        ReadingCase{"ChosenShiftJisLeavesEsc", {CharsetCode::ShiftJis, false, true}, "\x1b$B$\"\x1b(B", false,
+                    "\x1b$B$\"\x1b(B"},
+        ReadingCase{"ChosenEucJpKeepsEsc", {CharsetCode::EucJp, false, true}, "\xc6\xfc\x1b$B$\"\x1b(B", true,
+                    "\x93\xfa\x1b$B$\"\x1b(B"},
+        ReadingCase{"ChosenUtf8", {CharsetCode::Utf8, false, true}, kUtf8Nihon, true, kSjisNihon},
+        ReadingCase{"ChosenUtf8InvalidStays", {CharsetCode::Utf8, false, true}, "\xc6\xfc", false, "\xc6\xfc"},
+        ReadingCase{"ChosenIso2022Jp", {CharsetCode::Iso2022Jp, false, true}, "\x1b$B$\"\x1b(B", true, "\x82\xa0"}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST(BodyReadingTest, TheLabelOrTheUsersCode) {
+  mime::DecodeOptions options;
+  // Raw UTF-8 is looked for under no label, us-ascii and the Japanese labels, never under another.
+  for (const CharsetCode code : {CharsetCode::None, CharsetCode::Iso2022Jp, CharsetCode::ShiftJis, CharsetCode::EucJp})
+    EXPECT_TRUE(mime::ReadingOf(code, options, true).rawUtf8) << static_cast<int>(code);
+  for (const CharsetCode code : {CharsetCode::Unlisted, CharsetCode::Utf8, CharsetCode::Utf7})
+    EXPECT_FALSE(mime::ReadingOf(code, options, true).rawUtf8) << static_cast<int>(code);
+  EXPECT_FALSE(mime::ReadingOf(CharsetCode::None, options, false).rawUtf8);
+  options.textCode = mime::TextCode::EucJp;
+  const mime::BodyReading chosen = mime::ReadingOf(CharsetCode::Utf8, options, true);
+  EXPECT_EQ(chosen.charset, CharsetCode::EucJp);
+  EXPECT_TRUE(chosen.forced);
+  EXPECT_FALSE(chosen.rawUtf8);
+}
+
+TEST(CharsetNamedInLineTest, TellsAnotherLabelFromNone) {
+  EXPECT_EQ(mime::CharsetNamedInLine("Content-Type: text/plain"), CharsetCode::None);
+  EXPECT_EQ(mime::CharsetNamedInLine("Content-Type: text/plain; charset=us-ascii"), CharsetCode::None);
+  EXPECT_EQ(mime::CharsetNamedInLine("Content-Type: text/plain; CHARSET=\"US-ASCII\"; format=flowed"), CharsetCode::None);
+  EXPECT_EQ(mime::CharsetNamedInLine("Content-Type: text/plain; charset=iso-8859-1"), CharsetCode::Unlisted);
+  EXPECT_EQ(mime::CharsetNamedInLine("Content-Type: text/plain; charset=us-ascii-x"), CharsetCode::Unlisted);
+  EXPECT_EQ(mime::CharsetNamedInLine("Content-Type: text/plain; charset=\"EUC-JP\""), CharsetCode::EucJp);
+  EXPECT_EQ(mime::CharsetOf("Content-Type: text/plain; charset=gb2312\r\n"), CharsetCode::Unlisted);
+  EXPECT_EQ(mime::CharsetOf("Content-Type: text/plain; charset=us-ascii\r\n"), CharsetCode::None);
+  EXPECT_EQ(mime::CharsetOf("Content-Type: text/plain; charset=utf-8\r\n"), CharsetCode::Utf8);
+}
+
 // ---- Attachment headers ----
 TEST(RewriteAttachmentHeaderTest, UnfoldsByTheFoldKind) {
   std::string header =
       "--b\r\nContent-Type: application/pdf;\r\n\tname=\"" + B(kJisA) + ".pdf\"\r\nSubject: " + B(kJisA) + "\r\n " +
       B(kJisI) + "\r\nContent-Disposition: attachment\r\n filename*0*=UTF-8''%E6;\r\n filename*1*=%97\r\n\r\n";
-  mime::RewriteAttachmentHeader(header);
+  mime::RewriteAttachmentHeader(header, {});
   EXPECT_EQ(header,
             "--b\r\nContent-Type: application/pdf;\r\n name=\"\x82\xa0.pdf\"\r\nSubject: \x82\xa0\x82\xa2\r\n"
             "Content-Disposition: attachment\r\n filename*0*=UTF-8''%E6;\r\n filename*1*=%97\r\n\r\n");
   std::string empty;
-  mime::RewriteAttachmentHeader(empty);
+  mime::RewriteAttachmentHeader(empty, {});
   EXPECT_EQ(empty, "");
 }
 
@@ -325,13 +423,13 @@ std::string LinesWithCrLf(std::string text, bool closed) {
 }
 
 // The body as the whole-text functions make it.
-std::string WholeTextBody(const std::string& source, bool closed, TransferEncoding encoding, CharsetCode charset,
-                          BodyForm form) {
+std::string WholeTextBody(const std::string& source, bool closed, TransferEncoding encoding,
+                          const mime::BodyReading& reading, BodyForm form) {
   std::string body = LinesWithCrLf(source, closed);
   if (form == BodyForm::TextPart) {
     (void)mime::DecodePartBody(body, encoding);
     std::string copy(text::TrimRight(body));
-    if (mime::ConvertTextCharset(copy, charset)) body = std::move(copy);
+    if (mime::ConvertBodyText(copy, reading)) body = std::move(copy);
     return body;
   }
   if (encoding != TransferEncoding::None) {
@@ -339,17 +437,17 @@ std::string WholeTextBody(const std::string& source, bool closed, TransferEncodi
     if (body.empty()) return body;
   }
   body.resize(text::TrimRight(body).size());
-  (void)mime::ConvertTextCharset(body, charset);
+  (void)mime::ConvertBodyText(body, reading);
   return body;
 }
 
-std::string StreamedBody(const std::string& source, bool closed, TransferEncoding encoding, CharsetCode charset,
-                         BodyForm form, bool crLfForm, mime::BodyScratch& scratch) {
+std::string StreamedBody(const std::string& source, bool closed, TransferEncoding encoding,
+                         const mime::BodyReading& reading, BodyForm form, bool crLfForm, mime::BodyScratch& scratch) {
   std::string out;
   mime::StringSink sink(out);
   mime::TextStream stream(sink, crLfForm);
   const text::SourceText text{source, closed};
-  mime::WriteBody(text, 0, text::EndOfLines(text), encoding, charset, form, stream, scratch);
+  mime::WriteBody(text, 0, text::EndOfLines(text), encoding, reading, form, stream, scratch);
   stream.Flush();
   return out;
 }
@@ -445,22 +543,27 @@ TEST(WriteBodyTest, AgreesWithTheWholeTextFunctions) {
   for (int n = 0; n < 6000; ++n) {
     const TransferEncoding encoding = encodings[random() % 3];
     const CharsetCode charset = charsets[random() % 6];
+    // By the label, by the label or as raw UTF-8, or in the charset alone (the user's text code).
+    const int readingMode = static_cast<int>(random() % 3);
+    const mime::BodyReading reading{charset, readingMode == 1, readingMode == 2};
     const BodyForm form = random() % 2 ? BodyForm::Message : BodyForm::TextPart;
     const bool closed = random() % 2 != 0;
     std::string content = RandomContent(random, random() % 40);
     // Now and then a text with no byte outside one code, so that the conversions succeed too.
     if (random() % 3 == 0) {
       std::erase_if(content, [](char c) { return static_cast<unsigned char>(c) >= 0x80 || c == '\0'; });
-      if (charset == CharsetCode::Utf8) content += "\xe6\x97\xa5";
+      if (charset == CharsetCode::Utf8 || reading.rawUtf8) content += "\xe6\x97\xa5";
+      if (reading.rawUtf8 && random() % 2 == 0) content += "\xc3\xa9";
     }
     // A source never holds a zero byte: the decode command cuts it there.
     if (encoding == TransferEncoding::None) std::erase(content, '\0');
     const std::string source = Encode(random, content, encoding);
-    const std::string expected = WholeTextBody(source, closed, encoding, charset, form);
-    ASSERT_EQ(StreamedBody(source, closed, encoding, charset, form, false, scratch), expected)
+    const std::string expected = WholeTextBody(source, closed, encoding, reading, form);
+    ASSERT_EQ(StreamedBody(source, closed, encoding, reading, form, false, scratch), expected)
         << testing::PrintToString(source) << " encoding " << static_cast<int>(encoding) << " charset "
-        << static_cast<int>(charset) << " form " << static_cast<int>(form) << " closed " << closed;
-    ASSERT_EQ(StreamedBody(source, closed, encoding, charset, form, true, scratch), text::NormaliseLineBreaks(expected))
+        << static_cast<int>(charset) << " reading " << readingMode << " form " << static_cast<int>(form)
+        << " closed " << closed;
+    ASSERT_EQ(StreamedBody(source, closed, encoding, reading, form, true, scratch), text::NormaliseLineBreaks(expected))
         << testing::PrintToString(source);
   }
 }
@@ -493,10 +596,13 @@ TEST(WriteBodyTest, LongBodiesAgreeAcrossBatchesAndSlices) {
         // One line of the whole content too: decoded in slices.
         source += Base64Of(c.content) + "\r\n";
       }
-      for (const CharsetCode charset : {CharsetCode::Utf8, CharsetCode::Iso2022Jp, CharsetCode::None}) {
+      for (const mime::BodyReading reading : {mime::BodyReading{CharsetCode::Utf8}, mime::BodyReading{CharsetCode::Iso2022Jp},
+                                              mime::BodyReading{CharsetCode::None, true},
+                                              mime::BodyReading{CharsetCode::EucJp, false, true}}) {
+        const CharsetCode charset = reading.charset;
         for (const BodyForm form : {BodyForm::Message, BodyForm::TextPart}) {
-          EXPECT_EQ(StreamedBody(source, true, encoding, charset, form, false, scratch),
-                    WholeTextBody(source, true, encoding, charset, form))
+          EXPECT_EQ(StreamedBody(source, true, encoding, reading, form, false, scratch),
+                    WholeTextBody(source, true, encoding, reading, form))
               << c.name << " encoding " << static_cast<int>(encoding) << " charset " << static_cast<int>(charset);
         }
       }
@@ -555,17 +661,19 @@ std::string WholeChunk(const std::string& chunk, const mime::DecodeOptions& opti
   std::string header = end == std::string::npos ? chunk : chunk.substr(0, end + 4);
   std::string body = end == std::string::npos ? "" : chunk.substr(end + 4);
   const mime::PartKind kind = mime::PartKindOf(header);
-  if (kind == mime::PartKind::Attachment) mime::RewriteAttachmentHeader(header);
+  // A text part that names a file has its header rewritten as an attachment's.
+  if (kind == mime::PartKind::Attachment || (kind == mime::PartKind::Text && mime::NamesAFile(header)))
+    mime::RewriteAttachmentHeader(header, options);
   if (!body.empty()) {
     switch (kind) {
       case mime::PartKind::Text: {
         (void)mime::DecodePartBody(body, mime::TransferEncodingOf(header));
         std::string copy(text::TrimRight(body));
-        if (mime::ConvertTextCharset(copy, mime::CharsetOf(header))) body = std::move(copy);
+        if (mime::ConvertBodyText(copy, mime::ReadingOf(mime::CharsetOf(header), options, true))) body = std::move(copy);
         body += "\r\n\r\n";
         break;
       }
-      case mime::PartKind::Message: mime::DecodeEmbeddedMessage(body); break;
+      case mime::PartKind::Message: mime::DecodeEmbeddedMessage(body, options); break;
       case mime::PartKind::Attachment:
         if (options.hideFileCode) body = "\r\n";
         break;
