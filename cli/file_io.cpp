@@ -92,6 +92,26 @@ std::optional<InputBytes> InputBytes::Open(const std::string& path, std::string&
   return input;
 }
 
+bool ReadWholeFile(const std::string& path, std::string& into, std::string& error) {
+  into.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot open '" + path + "': " + Reason();
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    error = "cannot read '" + path + "': it is a folder";
+    return false;
+  }
+  if (info.st_size > 0) into.reserve(static_cast<std::size_t>(info.st_size));
+  const bool read = ReadFd(fd, into);
+  if (!read) error = "cannot read '" + path + "': " + Reason();
+  ::close(fd);
+  return read;
+}
+
 OutputSink::OutputSink(std::string path) : path_(std::move(path)) {
   if (path_.empty()) fd_ = STDOUT_FILENO;
 }
@@ -158,6 +178,23 @@ bool OutputSink::Finish(std::string& error) {
   }
   if (failed_) error = error_;
   return !failed_;
+}
+
+void BufferedSink::Write(std::string_view bytes) {
+  if (held_.size() + bytes.size() > kSize) {
+    Flush();
+    if (bytes.size() >= kSize) {
+      next_.Write(bytes);
+      return;
+    }
+  }
+  held_ += bytes;
+}
+
+void BufferedSink::Flush() {
+  if (held_.empty()) return;
+  next_.Write(held_);
+  held_.clear();
 }
 
 }  // namespace cli

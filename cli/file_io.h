@@ -33,6 +33,10 @@ class InputBytes {
   std::string read_;
 };
 
+// Reads the whole file at `path` into `into` (its memory is used again from one call to the next);
+// false with `error` set, naming the file, on failure.
+bool ReadWholeFile(const std::string& path, std::string& into, std::string& error);
+
 // Writes what it is given to standard output or, through a temporary file in the same folder that
 // replaces the target only once everything is written, to a named file. The first failure is kept and
 // later writes are dropped.
@@ -59,6 +63,20 @@ class OutputSink final : public decoder::ResultSink {
   int fd_ = -1;
   bool failed_ = false;
   std::string error_;
+};
+
+// Gathers the small pieces of a decode into larger writes to the next sink.
+class BufferedSink final : public decoder::ResultSink {
+ public:
+  explicit BufferedSink(decoder::ResultSink& next) : next_(next) {}
+  void Write(std::string_view bytes) override;
+  // Passes on what is still held; call it once the decode has written everything.
+  void Flush();
+
+ private:
+  static constexpr std::size_t kSize = 64 * 1024;
+  decoder::ResultSink& next_;
+  std::string held_;
 };
 
 }  // namespace cli
