@@ -2,6 +2,7 @@
 #include "cli/archive_run.h"
 
 #include <cstdio>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@ namespace {
 struct MailJob {
   std::string name;  // how messages name it: "'path'" or "'path' mail N"
   fs::path sourceFile;
+  OpenFile source;  // a file: open since the walk looked at its first bytes
   std::string mboxMail;
   std::optional<fs::file_time_type> mboxTime;  // a mail of an mbox: the mbox's time
   fs::path result;
@@ -114,6 +116,7 @@ void ArchiveRun::Found(FoundInput found) {
       MailJob job;
       job.name = Quoted(found.path);
       job.sourceFile = std::move(found.path);
+      job.source = std::move(found.file);
       job.result = std::move(result);
       queue_->Push(std::move(job));
       return;
@@ -135,7 +138,8 @@ void ArchiveRun::SplitMbox(const FoundInput& found) {
     job.mboxMail = std::move(mail);
     if (!ec) job.mboxTime = mboxTime;
     job.result = folder / MboxMailResultName(number);
-    queue_->Push(std::move(job));
+    const std::size_t weight = job.mboxMail.size();
+    queue_->Push(std::move(job), weight);
   }, error);
   if (!read) Fail(error);
 }
@@ -158,7 +162,7 @@ void ArchiveRun::Decode(MailJob& job, std::string& buffer) {
     summary_.AddSkipped(ec ? 0 : size);
     return;
   }
-  if (!fromMbox && !ReadWholeFile(job.sourceFile.string(), buffer, error)) {
+  if (!fromMbox && !ReadWholeFile(job.source, job.sourceFile.string(), buffer, error)) {
     Fail(error);
     return;
   }
@@ -181,7 +185,12 @@ void ArchiveRun::Decode(MailJob& job, std::string& buffer) {
 void ArchiveRun::Work() {
   std::string buffer;  // the source of the mail at hand, kept for the next one
   while (auto job = queue_->Pop()) {
-    Decode(*job, buffer);
+    try {
+      Decode(*job, buffer);
+    } catch (const std::exception& e) {
+      // Out of memory on one huge mail, say: that mail fails, the run goes on.
+      Fail(job->name + ": " + e.what());
+    }
     // A mail far larger than the rest does not keep its memory for the rest of the run.
     if (buffer.capacity() > (std::size_t{8} << 20)) std::string().swap(buffer);
   }
@@ -201,9 +210,10 @@ int ArchiveRun::Run() {
   if (settings_.showProgress) census = std::make_unique<InputCensus>(settings_.inputs, resultsIdentity);
   progress_ = std::make_unique<ProgressLine>(summary_, census.get());
 
-  // Each worker holds one mail, and the queue two more per worker: memory does not grow with the archive.
+  // Each worker holds one mail, and the queue two more per worker and at most 64 MiB of mbox mails
+  // (or one larger mail): memory does not grow with the archive.
   const unsigned workers = settings_.workers == 0 ? 1 : settings_.workers;
-  queue_ = std::make_unique<WorkQueue<MailJob>>(2 * std::size_t{workers});
+  queue_ = std::make_unique<WorkQueue<MailJob>>(2 * std::size_t{workers}, std::size_t{64} << 20);
   std::vector<std::thread> pool;
   for (unsigned i = 0; i < workers; ++i) pool.emplace_back([this] { Work(); });
   WalkInputs(settings_.inputs, resultsIdentity, [this](FoundInput found) { Found(std::move(found)); });

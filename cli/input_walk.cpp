@@ -17,11 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A regular file is an mbox or a mail according to its first bytes.
+// A regular file is an mbox or a mail according to its first bytes; a mail is handed over open.
 FoundInput Examine(fs::path path, fs::path mirror) {
-  FoundInput found{FoundInput::Kind::Mail, std::move(path), std::move(mirror), {}};
-  const int fd = ::open(found.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  FoundInput found{FoundInput::Kind::Mail, std::move(path), std::move(mirror), {}, {}};
+  OpenFile file(::open(found.path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.IsOpen()) {
     found.kind = FoundInput::Kind::Unreadable;
     found.error = "cannot open '" + found.path.string() + "': " + std::strerror(errno);
     return found;
@@ -29,20 +29,21 @@ FoundInput Examine(fs::path path, fs::path mirror) {
   char first[5];
   ssize_t n;
   do {
-    n = ::read(fd, first, sizeof first);
+    n = ::pread(file.Fd(), first, sizeof first, 0);
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
     found.kind = FoundInput::Kind::Unreadable;
     found.error = "cannot read '" + found.path.string() + "': " + std::strerror(errno);
   } else if (StartsLikeMbox(std::string_view(first, static_cast<std::size_t>(n)))) {
     found.kind = FoundInput::Kind::Mbox;
+  } else {
+    found.file = std::move(file);
   }
-  ::close(fd);
   return found;
 }
 
 FoundInput Unreadable(fs::path path, fs::path mirror, std::string error) {
-  return FoundInput{FoundInput::Kind::Unreadable, std::move(path), std::move(mirror), std::move(error)};
+  return FoundInput{FoundInput::Kind::Unreadable, std::move(path), std::move(mirror), std::move(error), {}};
 }
 
 void WalkFolder(const fs::path& top, const fs::path& topMirror, const std::optional<FolderIdentity>& resultsFolder,

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/file_io.h"
+
 namespace cli {
 
 // A folder's identity on disk (device and inode), which holds whatever path leads to it.
@@ -28,6 +30,7 @@ struct FoundInput {
   std::filesystem::path path;    // where the file is
   std::filesystem::path mirror;  // where it lies below the results folder: the input's own name, then its path inside the input folder
   std::string error;             // Unreadable: what went wrong, naming the file or folder
+  OpenFile file;                 // Mail: the file, already open for reading
 };
 
 // The name an input keeps below the results folder: its last path part ("Maildir/" and

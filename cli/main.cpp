@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
                  "folder or an mbox: the folder for the results, mirroring the inputs (mail N of an mbox goes "
                  "to <mbox name>/<N>.txt)");
   app.add_option("-j,--jobs", workers, "Mails decoded at once when there are many (default: the number of cores)")
-      ->check(CLI::Range(1u, 1024u));
+      ->check(CLI::Range(1u, 256u));
   app.add_flag("-q,--quiet", quiet, "No progress line and no summary line when there are many mails");
   app.add_flag("--skip-existing", skipExisting,
                "Leave out a mail whose result file is newer than its source (to resume an interrupted run)");
