@@ -3,8 +3,10 @@
 # against one Python process looping over the folder; measures the peak memory of a large mbox.
 # Prints a report (mails/s, MB/s, ratios) and keeps it in bench/out/archive-report.md.
 #
-# Usage: bench/archive_bench.sh [--count N] [--peer-sample N] [--python-sample N] [--mbox-gb G] [--cli PATH] [--keep]
+# Usage: bench/archive_bench.sh [--count N] [--rounds R] [--peer-sample N] [--python-sample N] [--mbox-gb G] [--cli PATH] [--keep]
 #   --count N          mails in the generated archive (default 50000)
+#   --rounds R         rounds of plumeread-cli and the Python loop, taken in turn so that a change in the
+#                      shared machine's load hits them alike; medians are quoted (default 3)
 #   --peer-sample N    the per-mail GMime and mshow peers run on the first N mails (by name) only, as
 #                      a process per mail takes long (default 5000; 0: all)
 #   --python-sample N  the same for the per-mail Python peer, which starts an interpreter per mail
@@ -21,6 +23,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 count=50000
+rounds=3
 peer_sample=5000
 python_sample=1000
 mbox_gb=0
@@ -30,12 +33,13 @@ args="$*"
 while [ $# -gt 0 ]; do
   case $1 in
     --count) count=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
     --peer-sample) peer_sample=$2; shift 2 ;;
     --python-sample) python_sample=$2; shift 2 ;;
     --mbox-gb) mbox_gb=$2; shift 2 ;;
     --cli) cli=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
     *) echo "archive_bench.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -80,6 +84,17 @@ run() {
   t1=$(now)
   rows+=("$name|$n|$b|$(echo "$t1 - $t0" | bc -l)")
 }
+# median NAME: the row of NAME with the median time, all its times after it
+median() {
+  local times
+  times=$(for row in "${rows[@]}"; do IFS='|' read -r name n b s <<<"$row"; [ "$name" = "$1" ] && echo "$s"; done | sort -n)
+  local mid
+  mid=$(echo "$times" | sed -n "$(( ($(echo "$times" | wc -l) + 1) / 2 ))p")
+  for row in "${rows[@]}"; do
+    IFS='|' read -r name n b s <<<"$row"
+    if [ "$name" = "$1" ] && [ "$s" = "$mid" ]; then echo "$name|$n|$b|$s|$(echo "$times" | xargs printf '%.1f ' | sed 's/ $//')"; return; fi
+  done
+}
 # The first N mails by name (the generator mixes the kinds all through), their count and bytes.
 find "$maildir" -type f | sort >"$work/all.list"
 sample() {  # sample N NAME: writes the list NAME, prints "mails bytes"
@@ -95,13 +110,20 @@ per_mail() {  # per_mail LIST COMMAND...: the command once per mail of the list,
   tr '\n' '\0' <"$list" | xargs -0 -n 1 -P 2 "$@"
 }
 
-run "plumeread-cli -j 2, Maildir" "$mails" "$bytes" "$cli" -j 2 -q -o "$results" "$maildir"
-run "plumeread-cli -j 2, mbox" "$mails" "$bytes" "$cli" -j 2 -q -o "$results" "$mbox"
+for _ in $(seq "$rounds"); do
+  run "plumeread-cli -j 2, Maildir" "$mails" "$bytes" "$cli" -j 2 -q -o "$results" "$maildir"
+  run "plumeread-cli -j 2, mbox" "$mails" "$bytes" "$cli" -j 2 -q -o "$results" "$mbox"
+  run "Python email loop, one process" "$mails" "$bytes" "$python" "$here/peers/python_email_loop.py" "$maildir" "$results"
+done
 run "GMime 3 peer (C), xargs -P 2" "$peer_mails" "$peer_bytes" per_mail "$work/peers.list" "$gmime_peer"
 run "mshow (mblaze), xargs -P 2" "$peer_mails" "$peer_bytes" per_mail "$work/peers.list" mshow
 run "Python email peer, xargs -P 2" "$python_mails" "$python_bytes" per_mail "$work/python.list" "$python" "$here/peers/python_email_peer.py"
-run "Python email loop, one process" "$mails" "$bytes" "$python" "$here/peers/python_email_loop.py" "$maildir" "$results"
 rm -rf "$results"
+summary=()
+for name in "plumeread-cli -j 2, Maildir" "plumeread-cli -j 2, mbox" "GMime 3 peer (C), xargs -P 2" \
+  "mshow (mblaze), xargs -P 2" "Python email peer, xargs -P 2" "Python email loop, one process"; do
+  summary+=("$(median "$name")")
+done
 
 memory=""
 if [ "$mbox_gb" != 0 ]; then
@@ -125,19 +147,19 @@ fi
   echo "Archive: $mails mails, $bytes bytes (mean $((bytes / mails)) bytes); per-mail GMime and mshow on the first $peer_mails, per-mail Python on the first $python_mails"
   echo "Load average before the runs: $load"
   echo
-  echo "| tool | mails | s | mails/s | MB/s |"
-  echo "|---|---|---|---|---|"
+  echo "| tool | mails | s (median) | mails/s | MB/s | every run, s |"
+  echo "|---|---|---|---|---|---|"
   best_peer=0
-  for row in "${rows[@]}"; do
-    IFS='|' read -r name n b s <<<"$row"
+  for row in "${summary[@]}"; do
+    IFS='|' read -r name n b s all <<<"$row"
     rate=$(echo "$n / $s" | bc -l)
-    printf '| %s | %d | %.1f | %.0f | %.1f |\n' "$name" "$n" "$s" "$rate" "$(echo "$b / $s / 1000000" | bc -l)"
+    printf '| %s | %d | %.1f | %.0f | %.1f | %s |\n' "$name" "$n" "$s" "$rate" "$(echo "$b / $s / 1000000" | bc -l)" "$all"
     case $name in plumeread*) ;; *) best_peer=$(echo "if ($rate > $best_peer) $rate else $best_peer" | bc -l) ;; esac
   done
   echo
   printf 'Fastest peer: %.0f mails/s\n' "$best_peer"
-  for row in "${rows[@]:0:2}"; do
-    IFS='|' read -r name n _ s <<<"$row"
+  for row in "${summary[@]:0:2}"; do
+    IFS='|' read -r name n _ s _ <<<"$row"
     printf '%s: %.2f x the mails/s of the fastest peer (target: 3)\n' "$name" "$(echo "$n / $s / $best_peer" | bc -l)"
   done
   [ -z "$memory" ] || { echo; echo "Large mbox: $memory"; }
