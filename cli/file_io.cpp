@@ -92,6 +92,48 @@ std::optional<InputBytes> InputBytes::Open(const std::string& path, std::string&
   return input;
 }
 
+OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+OpenFile::~OpenFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool ReadWholeFile(const OpenFile& file, const std::string& path, std::string& into, std::string& error) {
+  struct stat info {};
+  if (::fstat(file.Fd(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    error = "cannot read '" + path + "': it is a folder";
+    return false;
+  }
+  // A regular file is read to the size it has now, with no further read to see its end.
+  const std::size_t expected = S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+  into.resize(expected > 0 ? expected : std::size_t{1} << 16);
+  std::size_t got = 0;
+  for (;;) {
+    if (got == into.size()) {
+      if (expected > 0) break;
+      into.resize(into.size() * 2);
+    }
+    const ssize_t n = ::pread(file.Fd(), into.data() + got, into.size() - got, static_cast<off_t>(got));
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      error = "cannot read '" + path + "': " + Reason();
+      into.clear();
+      return false;
+    }
+  }
+  into.resize(got);
+  return true;
+}
+
 OutputSink::OutputSink(std::string path) : path_(std::move(path)) {
   if (path_.empty()) fd_ = STDOUT_FILENO;
 }
@@ -158,6 +200,23 @@ bool OutputSink::Finish(std::string& error) {
   }
   if (failed_) error = error_;
   return !failed_;
+}
+
+void BufferedSink::Write(std::string_view bytes) {
+  if (held_.size() + bytes.size() > kSize) {
+    Flush();
+    if (bytes.size() >= kSize) {
+      next_.Write(bytes);
+      return;
+    }
+  }
+  held_ += bytes;
+}
+
+void BufferedSink::Flush() {
+  if (held_.empty()) return;
+  next_.Write(held_);
+  held_.clear();
 }
 
 }  // namespace cli

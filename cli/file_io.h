@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "decoder/decoder.h"
 
@@ -33,6 +34,28 @@ class InputBytes {
   std::string read_;
 };
 
+// An open file descriptor, closed when dropped.
+class OpenFile {
+ public:
+  OpenFile() = default;
+  explicit OpenFile(int fd) : fd_(fd) {}
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  OpenFile(OpenFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  OpenFile& operator=(OpenFile&& other) noexcept;
+  ~OpenFile();
+
+  int Fd() const { return fd_; }
+  bool IsOpen() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Reads the whole of an open file, from its start, into `into` (its memory is used again from one call
+// to the next); false with `error` set, naming the file by `path`, on failure.
+bool ReadWholeFile(const OpenFile& file, const std::string& path, std::string& into, std::string& error);
+
 // Writes what it is given to standard output or, through a temporary file in the same folder that
 // replaces the target only once everything is written, to a named file. The first failure is kept and
 // later writes are dropped.
@@ -59,6 +82,20 @@ class OutputSink final : public decoder::ResultSink {
   int fd_ = -1;
   bool failed_ = false;
   std::string error_;
+};
+
+// Gathers the small pieces of a decode into larger writes to the next sink.
+class BufferedSink final : public decoder::ResultSink {
+ public:
+  explicit BufferedSink(decoder::ResultSink& next) : next_(next) {}
+  void Write(std::string_view bytes) override;
+  // Passes on what is still held; call it once the decode has written everything.
+  void Flush();
+
+ private:
+  static constexpr std::size_t kSize = 64 * 1024;
+  decoder::ResultSink& next_;
+  std::string held_;
 };
 
 }  // namespace cli

@@ -5,13 +5,20 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "cli/archive_run.h"
 #include "cli/file_io.h"
+#include "cli/mail_decode.h"
+#include "cli/mbox_reader.h"
 #include "decoder/decoder.h"
 #include "plumeread_version.h"
 
@@ -38,6 +45,19 @@ decoder::TextCode TextCodeNamed(const std::string& name) {
   return decoder::TextCode::Auto;
 }
 
+bool IsFolder(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec);
+}
+
+// Several inputs, a folder or an mbox give one result per mail, in the folder named by -o; one mail
+// file keeps -o as the name of its result file, and one input without -o is decoded to standard output.
+bool WantsArchiveRun(const std::vector<std::string>& inputs, const std::string& outputPath) {
+  if (inputs.size() > 1) return true;
+  if (outputPath.empty() || inputs.front() == "-") return false;
+  return IsFolder(inputs.front()) || IsFolder(outputPath) || cli::FileStartsLikeMbox(inputs.front());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,7 +68,7 @@ int main(int argc, char** argv) {
   CLI::App app{"Decode the raw source of a mail message (MIME, base64, quoted-printable, ISO-2022-JP,\n"
                "EUC-JP, Shift_JIS, UTF-7, UTF-8) into readable text, Shift_JIS or UTF-8.",
                "plumeread-cli"};
-  std::string input;
+  std::vector<std::string> inputs;
   std::string outputPath;
   bool pasted = false;
   bool utf8 = false;
@@ -56,13 +76,27 @@ int main(int argc, char** argv) {
   std::string charset = "auto";
   std::string hideFileCode = "on";
   std::string atCorrection = "on";
-  app.add_option("FILE", input, "The mail source to decode; - reads standard input")->required();
+  unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+  bool quiet = false;
+  bool skipExisting = false;
+  app.add_option("FILE", inputs,
+                 "The mail source to decode; - reads standard input. Several files, folders (walked for every "
+                 "file in them) and mbox files are decoded one result file per mail into the folder named by -o")
+      ->required();
   app.add_flag("--paste", pasted, "Treat the input as text pasted into the window (repairs broken header lines, @ Correction, trimming)");
   app.add_option("--hide-file-code", hideFileCode, "Leave the encoded content of attachments out: on|off (default on)")
       ->check(CLI::IsMember({"on", "off"}));
   app.add_option("--at-correction", atCorrection, "Turn full-width at signs into @ in pasted text: on|off (default on)")
       ->check(CLI::IsMember({"on", "off"}));
-  app.add_option("-o,--output", outputPath, "Write the result to this file (atomically) instead of standard output");
+  app.add_option("-o,--output", outputPath,
+                 "Write the result to this file (atomically) instead of standard output; with several inputs, a "
+                 "folder or an mbox: the folder for the results, mirroring the inputs (mail N of an mbox goes "
+                 "to <mbox name>/<N>.txt)");
+  app.add_option("-j,--jobs", workers, "Mails decoded at once when there are many (default: the number of cores)")
+      ->check(CLI::Range(1u, 256u));
+  app.add_flag("-q,--quiet", quiet, "No progress line and no summary line when there are many mails");
+  app.add_flag("--skip-existing", skipExisting,
+               "Leave out a mail whose result file is newer than its source (to resume an interrupted run)");
   auto* encodingOption =
       app.add_option("--encoding", encoding,
                      "Result code: sjis (Shift_JIS with CR LF, byte for byte what the window copies) or utf8 (UTF-8 "
@@ -84,6 +118,39 @@ int main(int argc, char** argv) {
     return kUsageOrIoError;
   }
 
+  cli::DecodeSettings settings;
+  decoder::DecodeOptions& options = settings.options;
+  options.hideFileCode = hideFileCode == "on";
+  options.atCorrection = atCorrection == "on";
+  options.textCode = TextCodeNamed(charset);
+  if (utf8) encoding = "utf8";
+  if (encoding.empty()) encoding = outputPath.empty() && StandardOutputWantsUtf8() ? "utf8" : "sjis";
+  if (encoding == "utf8") options.resultCode = decoder::ResultCode::Unicode;
+  settings.pasted = pasted;
+
+  if (WantsArchiveRun(inputs, outputPath)) {
+    if (outputPath.empty()) {
+      std::cerr << "plumeread-cli: several inputs need -o with the folder for their results\n";
+      return kUsageOrIoError;
+    }
+    for (const std::string& input : inputs) {
+      if (input == "-") {
+        std::cerr << "plumeread-cli: standard input (-) cannot be one of several inputs\n";
+        return kUsageOrIoError;
+      }
+    }
+    cli::ArchiveSettings archive;
+    archive.inputs = inputs;
+    archive.resultsFolder = outputPath;
+    archive.workers = workers;
+    archive.skipExisting = skipExisting;
+    archive.showProgress = !quiet && ::isatty(STDERR_FILENO) != 0;
+    archive.showSummary = !quiet;
+    archive.decode = settings;
+    return cli::RunArchive(archive);
+  }
+
+  const std::string& input = inputs.front();
   std::string error;
   const auto bytes = cli::InputBytes::Open(input, error);
   if (!bytes) {
@@ -91,20 +158,10 @@ int main(int argc, char** argv) {
     return kUsageOrIoError;
   }
 
-  decoder::DecodeOptions options;
-  options.hideFileCode = hideFileCode == "on";
-  options.atCorrection = atCorrection == "on";
-  options.textCode = TextCodeNamed(charset);
-  if (utf8) encoding = "utf8";
-  if (encoding.empty()) encoding = outputPath.empty() && StandardOutputWantsUtf8() ? "utf8" : "sjis";
-  if (encoding == "utf8") options.resultCode = decoder::ResultCode::Unicode;
-
   // The result is written as it is decoded: Shift_JIS with CR LF as Copy Result gives it, or the
   // Unicode result with LF.
   cli::OutputSink output(outputPath);
-  const decoder::DecodeStatus status = pasted ? decoder::DecodePastedSourceTo(bytes->View(), options, output)
-                                              : decoder::DecodeFileSourceTo(bytes->View(), options, output);
-  if (status != decoder::DecodeStatus::Decoded) {
+  if (cli::DecodeMail(bytes->View(), settings, output) != decoder::DecodeStatus::Decoded) {
     const std::string name = input == "-" ? "standard input" : "'" + input + "'";
     std::cerr << "plumeread-cli: " << name << " does not look like a mail message\n";
     return kNotAMessage;

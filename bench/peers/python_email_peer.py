@@ -24,10 +24,10 @@ def write_headers(out, msg):
     out.write(b"\r\n")
 
 
-def main():
-    with open(sys.argv[1], "rb") as f:
+def decode_to(path, out):
+    """Writes the decoded form of the mail file at path to the binary stream out."""
+    with open(path, "rb") as f:
         msg = email.message_from_binary_file(f)
-    out = sys.stdout.buffer
     write_headers(out, msg)
     for part in msg.walk():
         if part.is_multipart():
@@ -44,6 +44,10 @@ def main():
             name = part.get_filename()
             if name:
                 out.write(("[file] " + decoded(name) + "\r\n\r\n").encode("cp932", "replace"))
+
+
+def main():
+    decode_to(sys.argv[1], sys.stdout.buffer)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,50 @@
+// Reads an mbox file as a stream into the splitter.
+#include "cli/mbox_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace cli {
+
+bool StartsLikeMbox(std::string_view firstBytes) { return firstBytes.starts_with("From "); }
+
+bool FileStartsLikeMbox(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char first[5];
+  const ssize_t n = ::read(fd, first, sizeof first);
+  ::close(fd);
+  return n > 0 && StartsLikeMbox(std::string_view(first, static_cast<std::size_t>(n)));
+}
+
+bool ReadMbox(const std::string& path, const MboxSplitter::MailHandler& onMail, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot open '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  MboxSplitter splitter(onMail);
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n > 0) {
+      splitter.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      error = "cannot read '" + path + "': " + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+  }
+  ::close(fd);
+  splitter.Finish();
+  return true;
+}
+
+}  // namespace cli
