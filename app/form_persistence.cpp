@@ -30,16 +30,16 @@ void TFormPlumerd::readSettings() {
 
 void TFormPlumerd::readFontFile() {
   const auto bytes = appconfig::ReadConfigFile(configFolder_, QString::fromLatin1(fontfile::kFontFileName));
-  if (!bytes) {
-    // No font file yet: when the stored face is not installed here, the panes start with the
-    // system's Japanese monospace font. The font file keeps the stored state until the user picks.
-    const std::string face = decoder::ShiftJisToUtf8(fontState_.name);
-    if (!QFontDatabase::hasFamily(QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size()))))
-      systemDefaultFont_ = systemfont::DefaultPaneFont(-fontState_.height);
-    return;
-  }
   // A damaged file is read as far as it goes; what was read before the damage is kept.
-  fontfile::ReadFontStream(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), fontState_);
+  if (bytes)
+    fontfile::ReadFontStream(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), fontState_);
+  // No font picked yet (no font file, or one an earlier exit wrote with the built-in state): when that
+  // face is not installed here, the panes show the system's Japanese monospace font. The font file
+  // keeps its state until the user picks.
+  if (bytes && !(fontState_ == fontfile::FontState{})) return;
+  const std::string face = decoder::ShiftJisToUtf8(fontState_.name);
+  if (!QFontDatabase::hasFamily(QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size()))))
+    systemDefaultFont_ = systemfont::DefaultPaneFont(-fontState_.height);
 }
 
 void TFormPlumerd::writeSettings() {

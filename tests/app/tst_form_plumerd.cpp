@@ -1050,6 +1050,7 @@ void FormPlumerdTest::withoutAFontFileThePanesUseTheSystemsJapaneseMonospace() {
   form_ = Start();
   QVERIFY(form_);
   const QString expected = systemfont::JapaneseMonospaceFamily();
+  const QFont first = Source()->font();
   for (QPlainTextEdit* pane : {Source(), Result()}) {
     QCOMPARE(QFontInfo(pane->font()).family(), QFontInfo(QFont(expected)).family());
     QVERIFY(pane->font().pixelSize() >= 12);
@@ -1057,6 +1058,10 @@ void FormPlumerdTest::withoutAFontFileThePanesUseTheSystemsJapaneseMonospace() {
   // The font file keeps the stored state: nothing was picked.
   CloseWindow();
   QCOMPARE(ReadAll(ConfigPath("plumerd.fnt")), QByteArray::fromStdString(fontfile::WriteFontStream(fontfile::FontState{})));
+  // The next start finds that file, which still holds no pick: the same font again.
+  form_ = Start();
+  QVERIFY(form_);
+  for (QPlainTextEdit* pane : {Source(), Result()}) QCOMPARE(pane->font(), first);
 }
 
 void FormPlumerdTest::damagedFontFileKeepsWhatWasRead() {
