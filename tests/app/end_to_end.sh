@@ -72,10 +72,11 @@ if ! timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1; then
   exit 1
 fi
 
-# Waits for the main window of the given process and prints its id.
+# Waits for the main window of the given process and prints its id. A loaded machine may take many
+# seconds to start the first Qt program (fonts, plugins), so the wait is bounded by time: 60 s.
 window_of() {
-  local pid=$1 id
-  for _ in $(seq 100); do
+  local pid=$1 id deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     id=$(timeout 5 xdotool search --pid "$pid" --name '^Plumeread$' 2>/dev/null | head -n 1)
     if [ -n "$id" ]; then
       echo "$id"
@@ -89,7 +90,8 @@ window_of() {
 # Waits for the program to end and sets `code` to its exit code ("timeout" when it does not end).
 wait_for_exit() {
   code=timeout
-  for _ in $(seq 100); do
+  local deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     if ! kill -0 "$app_pid" 2>/dev/null; then
       wait "$app_pid"
       code=$?
