@@ -594,43 +594,130 @@ int jconv(int mode, const char* source, std::size_t length, int target, char* ou
   return 1;
 }
 
-std::string Cp932ToUtf8(std::string_view cp932, KeptCharacters kept) {
+namespace {
+
+// What cp932 reads a code as, in UTF-8, for every code that reads as one character on its own: the
+// bytes 80-FF that are no lead byte, and each lead byte with each trail byte. Read from ICU once, a
+// code at a time, so it gives what ICU gives (the converter keeps no state between characters); a code
+// it lacks (no character, a lead byte without its trail) is left to ICU, with what follows it.
+class Cp932Utf8Table {
+ public:
+  static const Cp932Utf8Table& Get() {
+    static const Cp932Utf8Table table;
+    return table;
+  }
+
+  // The UTF-8 of the code of `n` (1 or 2) bytes at `s`; empty when the table lacks it.
+  std::string_view Of(const unsigned char* s, std::size_t n) const {
+    const Entry& e = n == 1 ? singles_[s[0]] : pairs_[static_cast<std::size_t>((s[0] & 0x7Fu) << 8 | s[1])];
+    return {e.bytes, e.length};
+  }
+
+ private:
+  struct Entry {
+    char bytes[3] = {};
+    unsigned char length = 0;
+  };
+
+  Cp932Utf8Table() : pairs_(128 * 256) {
+    Converter in = Open("windows-31j");
+    if (!in) return;
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setToUCallBack(in.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+    if (U_FAILURE(err)) return;
+    const auto read = [&](const char* bytes, int32_t n, Entry& entry) {
+      UChar units[4];
+      UErrorCode e = U_ZERO_ERROR;
+      ucnv_resetToUnicode(in.get());
+      const int32_t got = ucnv_toUChars(in.get(), units, 4, bytes, n, &e);
+      if (U_FAILURE(e) || got != 1 || U16_IS_SURROGATE(units[0]) || units[0] == 0xFFFD || units[0] < 0x80) return;
+      std::string utf8;
+      AppendUtf8(units[0], utf8);
+      std::memcpy(entry.bytes, utf8.data(), utf8.size());
+      entry.length = static_cast<unsigned char>(utf8.size());
+    };
+    for (int b = 0x80; b <= 0xFF; ++b) {
+      if (codec::is_sjis_lead(static_cast<unsigned char>(b))) continue;
+      const char one[1] = {static_cast<char>(b)};
+      read(one, 1, singles_[b]);
+    }
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+      if (!codec::is_sjis_lead(static_cast<unsigned char>(lead))) continue;
+      for (int trail = 0; trail <= 0xFF; ++trail) {
+        if (!codec::is_sjis_trail(static_cast<unsigned char>(trail))) continue;
+        const char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        read(two, 2, pairs_[static_cast<std::size_t>((lead & 0x7F) << 8 | trail)]);
+      }
+    }
+  }
+
+  Entry singles_[256];
+  std::vector<Entry> pairs_;
+};
+
+// Cp932ToUtf8 with every run of characters other than ASCII read by ICU; `table` lets the characters
+// it holds skip ICU.
+std::string Cp932ToUtf8Impl(std::string_view cp932, KeptCharacters kept, const Cp932Utf8Table* table) {
   if (IsAscii(cp932)) return std::string(cp932);
   const bool readKept = kept == KeptCharacters::Read;
   std::string out;
   out.reserve(cp932.size() + cp932.size() / 2);
-  Converter in = Open("windows-31j");
-  UErrorCode err = U_ZERO_ERROR;
-  if (in) ucnv_setToUCallBack(in.get(), ReplacementCharCallback, nullptr, nullptr, nullptr, &err);
-  const bool usable = in && U_SUCCESS(err);
+  Converter in;  // opened when first needed
+  bool usable = false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(cp932.data());
+  const auto keptAt = [&](std::size_t at) -> std::optional<char32_t> {
+    if (!readKept || bytes[at] != codec::kKeptFirstLead) return std::nullopt;
+    return KeptCharacterAt(cp932.substr(at));
+  };
   for (std::size_t pos = 0; pos < cp932.size();) {
     std::size_t end = pos;
-    while (end < cp932.size() && static_cast<unsigned char>(cp932[end]) < 0x80) ++end;
+    while (end < cp932.size() && bytes[end] < 0x80) ++end;
     out.append(cp932, pos, end - pos);
     pos = end;
-    // A run of characters other than ASCII; the second byte of a double-byte one may be 40-7E. A
-    // kept character ends the run, and is written itself.
-    std::optional<char32_t> keptChar;
-    while (end < cp932.size() && static_cast<unsigned char>(cp932[end]) >= 0x80) {
-      if (readKept && static_cast<unsigned char>(cp932[end]) == codec::kKeptFirstLead &&
-          (keptChar = KeptCharacterAt(cp932.substr(end))))
-        break;
-      end += codec::sjis_char_length(cp932, end);
+    // Characters other than ASCII; the second byte of a double-byte one may be 40-7E.
+    while (pos < cp932.size() && bytes[pos] >= 0x80) {
+      if (const auto keptChar = keptAt(pos)) {
+        AppendUtf8(*keptChar, out);  // a kept character is written itself
+        pos += codec::kKeptCharacterSize;
+        continue;
+      }
+      const std::size_t n = codec::sjis_char_length(cp932, pos);
+      if (table != nullptr) {
+        const std::string_view utf8 = table->Of(bytes + pos, n);
+        if (!utf8.empty()) {
+          out.append(utf8);
+          pos += n;
+          continue;
+        }
+      }
+      // ICU reads the rest of the run, up to ASCII or a kept character.
+      end = pos;
+      while (end < cp932.size() && bytes[end] >= 0x80 && !keptAt(end)) end += codec::sjis_char_length(cp932, end);
+      if (!in) {
+        in = Open("windows-31j");
+        UErrorCode err = U_ZERO_ERROR;
+        if (in) ucnv_setToUCallBack(in.get(), ReplacementCharCallback, nullptr, nullptr, nullptr, &err);
+        usable = in && U_SUCCESS(err);
+      }
+      const std::size_t mark = out.size();
+      if (!usable || !AppendCp932AsUtf8(in.get(), cp932.substr(pos, end - pos), out)) {
+        out.resize(mark);
+        for (; pos < end; ++pos) out += "\xEF\xBF\xBD";  // no converter: show the bytes as unknown
+      }
+      pos = end;
     }
-    if (keptChar && end == pos) {
-      AppendUtf8(*keptChar, out);
-      pos = end + codec::kKeptCharacterSize;
-      continue;
-    }
-    if (end == pos) continue;
-    const std::size_t mark = out.size();
-    if (!usable || !AppendCp932AsUtf8(in.get(), cp932.substr(pos, end - pos), out)) {
-      out.resize(mark);
-      for (; pos < end; ++pos) out += "\xEF\xBF\xBD";  // no converter: show the bytes as unknown
-    }
-    pos = end;
   }
   return out;
+}
+
+}  // namespace
+
+std::string Cp932ToUtf8(std::string_view cp932, KeptCharacters kept) {
+  return Cp932ToUtf8Impl(cp932, kept, &Cp932Utf8Table::Get());
+}
+
+std::string Cp932ToUtf8ThroughIcu(std::string_view cp932, KeptCharacters kept) {
+  return Cp932ToUtf8Impl(cp932, kept, nullptr);
 }
 
 std::string SubstituteKeptCharacters(std::string_view cp932) {

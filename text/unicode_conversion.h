@@ -36,6 +36,9 @@ enum class KeptCharacters { Raw, Read };
 // UTF-8 text as cp932 (ill-formed input becomes U+FFFD; characters without a form become the geta
 // mark, or kept characters).
 std::string Cp932ToUtf8(std::string_view cp932, KeptCharacters kept = KeptCharacters::Raw);
+// The same with every character read through ICU, not through the table the first one reads them
+// from: what the table must agree with.
+std::string Cp932ToUtf8ThroughIcu(std::string_view cp932, KeptCharacters kept = KeptCharacters::Raw);
 std::string Utf8ToCp932Lenient(std::string_view utf8, codec::Unmappable unmappable = codec::Unmappable::Substitute);
 
 }  // namespace unicode

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -434,3 +435,28 @@ TEST(Cp932RoundTripTest, EveryWrittenCodeReadsBackAsTheSameCharacter) {
 }
 
 }  // namespace
+
+// The table Cp932ToUtf8 reads characters from gives what ICU gives: every single byte and byte pair
+// on its own, and random texts of valid and invalid codes, ASCII, lone lead bytes and kept characters,
+// in both readings of kept characters.
+TEST(Cp932Utf8TableTest, AgreesWithIcu) {
+  for (int first = 0x80; first <= 0xFF; ++first) {
+    const std::string one(1, static_cast<char>(first));
+    ASSERT_EQ(unicode::Cp932ToUtf8(one), unicode::Cp932ToUtf8ThroughIcu(one)) << first;
+    for (int second = 0; second <= 0xFF; ++second) {
+      const std::string two{static_cast<char>(first), static_cast<char>(second)};
+      ASSERT_EQ(unicode::Cp932ToUtf8(two), unicode::Cp932ToUtf8ThroughIcu(two)) << first << " " << second;
+    }
+  }
+  std::mt19937 random(20261216);
+  const std::string pieces[] = {"a", "\r\n", "\x82\xA0", "\x88\x9F", "\xED\x40", "\xFA\x55", "\x87\x40", "\x85\x40",
+                                "\xB1", "\x80", "\xA0", "\xFD", "\x81", "\x81\x0A", "\xEF\x40", "\x85\xA1\x86\xA1\x86\xA1",
+                                "\x85\xA1\x86\xC5\x86\xD3", "\x85\xA2\x86\xA1", "\xFC\xFC"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int n = static_cast<int>(random() % 24);
+    for (int k = 0; k < n; ++k) text += pieces[random() % std::size(pieces)];
+    for (const auto kept : {unicode::KeptCharacters::Raw, unicode::KeptCharacters::Read})
+      ASSERT_EQ(unicode::Cp932ToUtf8(text, kept), unicode::Cp932ToUtf8ThroughIcu(text, kept)) << text;
+  }
+}
