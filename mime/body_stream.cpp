@@ -404,27 +404,29 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
   // D's bytes and the source's may count line breaks differently, so every short text goes the plain way.
   if (f.trimmedLength <= 4 || f.longestTrim > kMaxHeldBlanks) return false;
   // The converter's table is made on first use: asked only where UTF-8 is to be read.
-  const auto utf8Ready = [] { return Utf8ToCp932Converter().Ready(); };
+  // UTF-8 text: invalid UTF-8 stands as it is.
+  const auto readUtf8 = [&] {
+    if (!f.utf8.Valid()) {
+      conversion = Conversion::Raw;
+      return true;
+    }
+    if (!Utf8ToCp932Converter().Ready()) return false;
+    conversion = Conversion::Utf8;
+    return true;
+  };
   if (reading.forced) {
     // One code, whatever the bytes hold.
     switch (reading.charset) {
       case CharsetCode::Iso2022Jp: conversion = Conversion::Iso2022Jp; return true;
       case CharsetCode::EucJp: conversion = Conversion::EucJp; return true;
-      case CharsetCode::Utf8:
-        if (!f.utf8.Valid()) {
-          conversion = Conversion::Raw;
-          return true;
-        }
-        if (!utf8Ready()) return false;
-        conversion = Conversion::Utf8;
-        return true;
+      case CharsetCode::Utf8: return readUtf8();
       default: conversion = Conversion::Raw; return true;
     }
   }
   // Raw UTF-8 under a label that leaves room for it.
   if (reading.rawUtf8 && f.multiByte >= 2 && f.utf8.Valid()) {
     // An ESC among the blanks the trimming takes off does not count: the plain way settles that.
-    if (f.hasEsc || !utf8Ready()) return false;
+    if (f.hasEsc || !Utf8ToCp932Converter().Ready()) return false;
     conversion = Conversion::Utf8;
     return true;
   }
@@ -436,13 +438,7 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
       return true;
     case CharsetCode::Utf8:
       if (f.hasEsc) return false;
-      if (!f.utf8.Valid()) {
-        conversion = Conversion::Raw;
-        return true;
-      }
-      if (!utf8Ready()) return false;
-      conversion = Conversion::Utf8;
-      return true;
+      return readUtf8();
     case CharsetCode::Utf7: return false;
     default:
       conversion = f.hasEscDollarB ? Conversion::Iso2022Jp : Conversion::Raw;

@@ -71,7 +71,11 @@ std::optional<std::string> ConvertUnicodeText(std::string_view source, CharsetCo
   return unicode::Utf8ToCp932(source, unmappable);
 }
 
-bool ConvertTextCharset(std::string& text, CharsetCode code, codec::Unmappable unmappable) {
+namespace {
+
+// Converts the text from `code` to Shift_JIS with CR LF line breaks; with `rawJis`, a text that then
+// holds ESC $ B is read as ISO-2022-JP as well. False, text unchanged, when nothing converted.
+bool ConvertIn(std::string& text, CharsetCode code, codec::Unmappable unmappable, bool rawJis) {
   if (text.empty()) return false;
   try {
     std::optional<std::string> converted;
@@ -80,11 +84,11 @@ bool ConvertTextCharset(std::string& text, CharsetCode code, codec::Unmappable u
       case CharsetCode::EucJp: converted = codec::convert_to_sjis(codec::kEucJp, text, unmappable); break;
       case CharsetCode::Utf7:
       case CharsetCode::Utf8: converted = ConvertUnicodeText(text, code, unmappable); break;
-      default: break;
+      default: break;  // Shift_JIS stands as it is
     }
     // Raw ISO-2022-JP turns up under any label (or none).
     const std::string_view current = converted ? std::string_view(*converted) : std::string_view(text);
-    if (text::Contains(current, kJisKanjiIn)) {
+    if (rawJis && text::Contains(current, kJisKanjiIn)) {
       if (auto jis = codec::convert_to_sjis(codec::kIso2022Jp, current, unmappable)) converted = std::move(jis);
     }
     if (!converted) return false;
@@ -96,28 +100,21 @@ bool ConvertTextCharset(std::string& text, CharsetCode code, codec::Unmappable u
   }
 }
 
+}  // namespace
+
+bool ConvertTextCharset(std::string& text, CharsetCode code, codec::Unmappable unmappable) {
+  return ConvertIn(text, code, unmappable, true);
+}
+
 bool ConvertBodyText(std::string& text, const BodyReading& reading) {
   if (!reading.forced) {
     if (reading.rawUtf8 && !text.empty() && LooksLikeRawUtf8(text.substr(0, text.find('\0'))))
       return ConvertTextCharset(text, CharsetCode::Utf8, reading.unmappable);
     return ConvertTextCharset(text, reading.charset, reading.unmappable);
   }
-  if (text.empty()) return false;
-  try {
-    std::optional<std::string> converted;
-    switch (reading.charset) {
-      case CharsetCode::Iso2022Jp: converted = codec::convert_to_sjis(codec::kIso2022Jp, text, reading.unmappable); break;
-      case CharsetCode::EucJp: converted = codec::convert_to_sjis(codec::kEucJp, text, reading.unmappable); break;
-      case CharsetCode::Utf8: converted = ConvertUnicodeText(text, CharsetCode::Utf8, reading.unmappable); break;
-      default: break;  // Shift_JIS stands as it is
-    }
-    if (!converted) return false;
-    text::NormaliseLineBreaksInPlace(*converted);
-    text = std::move(*converted);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  // The chosen code alone; the text codes a user can choose hold no UTF-7, which stands as it is.
+  const CharsetCode code = reading.charset == CharsetCode::Utf7 ? CharsetCode::None : reading.charset;
+  return ConvertIn(text, code, reading.unmappable, false);
 }
 
 }  // namespace mime

@@ -3,15 +3,7 @@
 # results that match the one-mail decode byte for byte whatever the number of workers, exit codes,
 # messages that name the file, atomic results, and resuming with --skip-existing.
 set -u
-cli="$1"
-data="$2"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # check NAME CONDITION...
-  local name="$1"; shift
-  if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
+. "$(dirname "$0")/check.sh"
 mails=("$data"/*.eml)
 
 # An archive: a Maildir and nested folders of the test mails, and an mbox of the same mails (mboxrd:

@@ -1,15 +1,7 @@
 #!/usr/bin/env bash
 # plumeread-cli as a script sees it: exit codes, output forms, atomic -o, messages that name the file.
 set -u
-cli="$1"
-data="$2"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # check NAME CONDITION...
-  local name="$1"; shift
-  if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
+. "$(dirname "$0")/check.sh"
 
 # Decoded to standard output: Shift_JIS with CR LF, ending in one CR LF.
 "$cli" "$data/iso-2022-jp-7bit.eml" >"$work/out.sjis"; rc=$?

@@ -33,43 +33,32 @@ std::string WithoutCrBeforeLf(std::string_view text) {
   return lf;
 }
 
-// A text's code points (the edge writes well-formed UTF-8 only).
-std::u32string CodePoints(std::string_view utf8) {
-  std::u32string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t c = n == 1 ? b : n == 2 ? (b & 0x1Fu) : n == 3 ? (b & 0x0Fu) : (b & 0x07u);
-    for (int k = 1; k < n && i + static_cast<std::size_t>(k) < utf8.size(); ++k)
-      c = (c << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3Fu);
-    out.push_back(c);
-    i += static_cast<std::size_t>(n);
-  }
-  return out;
-}
+// A text's code points, each with the byte it starts at (the edge writes well-formed UTF-8 only).
+struct CodePointsOf {
+  std::string utf8;
+  std::u32string chars;
+  std::vector<std::size_t> starts;
 
-std::string Utf8Of(const std::u32string& text, std::size_t from, std::size_t count) {
-  std::string out;
-  for (std::size_t i = from; i < text.size() && i < from + count; ++i) {
-    const char32_t c = text[i];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+  explicit CodePointsOf(std::string text) : utf8(std::move(text)) {
+    for (std::size_t i = 0; i < utf8.size();) {
+      const auto b = static_cast<unsigned char>(utf8[i]);
+      const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      char32_t c = n == 1 ? b : n == 2 ? (b & 0x1Fu) : n == 3 ? (b & 0x0Fu) : (b & 0x07u);
+      for (int k = 1; k < n && i + static_cast<std::size_t>(k) < utf8.size(); ++k)
+        c = (c << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3Fu);
+      chars.push_back(c);
+      starts.push_back(i);
+      i += static_cast<std::size_t>(n);
     }
+    starts.push_back(utf8.size());
   }
-  return out;
-}
+
+  // The UTF-8 of up to `count` characters from character `from`.
+  std::string Around(std::size_t from, std::size_t count) const {
+    const std::size_t to = std::min(from + count, chars.size());
+    return utf8.substr(starts[from], starts[to] - starts[from]);
+  }
+};
 
 constexpr char32_t kGeta = 0x3013;
 constexpr char32_t kReplacement = 0xFFFD;
@@ -85,19 +74,19 @@ bool IsStandIn(char32_t c) { return std::find(std::begin(kStandIns), std::end(kS
 // other than where the Shift_JIS result holds a stand-in (the geta mark or a best fit), or raw bytes
 // that are no character (U+FFFD at the edge, which cp932 holds as the geta mark). Empty when they agree.
 std::string Disagreement(const std::string& sjisResult, const std::string& unicodeResult) {
-  const std::u32string expected = CodePoints(decoder::ShiftJisToUtf8(WithoutCrBeforeLf(decoder::ClipboardText(sjisResult))));
-  const std::u32string back = CodePoints(
+  const CodePointsOf expected(decoder::ShiftJisToUtf8(WithoutCrBeforeLf(decoder::ClipboardText(sjisResult))));
+  const CodePointsOf back(
       decoder::ShiftJisToUtf8(decoder::Utf8ToShiftJis(decoder::ClipboardText(unicodeResult, decoder::ResultCode::Unicode))));
-  const std::size_t n = std::min(expected.size(), back.size());
+  const std::size_t n = std::min(expected.chars.size(), back.chars.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const char32_t e = expected[i];
-    const char32_t b = back[i];
+    const char32_t e = expected.chars[i];
+    const char32_t b = back.chars[i];
     if (e == b || IsStandIn(e) || (e == kReplacement && b == kGeta)) continue;
     const std::size_t from = i > 30 ? i - 30 : 0;
-    return "at character " + std::to_string(i) + " of the Shift_JIS result: " + Utf8Of(expected, from, 60) +
-           "\n  Unicode result there: " + Utf8Of(back, from, 60);
+    return "at character " + std::to_string(i) + " of the Shift_JIS result: " + expected.Around(from, 60) +
+           "\n  Unicode result there: " + back.Around(from, 60);
   }
-  if (expected.size() != back.size()) return "the results end at different places";
+  if (expected.chars.size() != back.chars.size()) return "the results end at different places";
   return {};
 }
 
