@@ -50,7 +50,7 @@ Outcome Decode(Request request, const DecodeFunction& decode, DecodeChannel& cha
     // reads, are what it will show.
     paneBytes = panetext::LeadingLines(*fileBytes, 2);
   } else {
-    paneBytes = panetext::ToBytes(request.paneText, request.resultCode);
+    paneBytes = sourcecode::FromPaneText(request.paneText, request.paneCode, request.resultCode, request.paneLineBreak);
     request.paneText = QString();
   }
   if (sourceMeasured) sourceMeasured(fileBytes ? fileBytes->size() : paneBytes.size());
