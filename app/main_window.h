@@ -247,7 +247,7 @@ class MainWindow : public QMainWindow {
   std::optional<QFont> systemDefaultFont_;
   // The bytes of the result the Result pane shows; Copy Result and Save As use them while the pane is
   // unedited, so that characters survive that a round trip through Unicode would change.
-  std::optional<std::string> resultBytes_;
+  std::shared_ptr<const std::string> resultBytes_;
   decoder::ResultCode resultCode_ = decoder::ResultCode::ShiftJis;  // what resultBytes_ are written in
   bool resultEdited_ = false;  // the Result pane's document changed after the decode filled it
   std::optional<int> keptScroll_;  // where the Result was scrolled to before an option's decode

@@ -28,17 +28,13 @@
 #include "main_window.h"
 #include "message_boxes.h"
 #include "pane_text.h"
+#include "result_mime_data.h"
 #include "source_pane.h"
 
 // ---------------------------------------------------------------- commands
 
 // What Copy Result gives: the result's text with LF line breaks, and the line break the pane ends with.
-QString MainWindow::resultText() const {
-  QString text = resultCode_ == decoder::ResultCode::Unicode ? panetext::FromUtf8(*resultBytes_)
-                                                              : panetext::FromBytes(*resultBytes_);
-  text += QLatin1Char('\n');
-  return text;
-}
+QString MainWindow::resultText() const { return ResultMimeData::Text(*resultBytes_, resultCode_); }
 
 bool MainWindow::resultShownUnedited() const {
   if (!resultBytes_) return false;
@@ -283,8 +279,11 @@ void MainWindow::pasteSourceAndResult() {
 void MainWindow::copyResult() {
   QString text;
   if (resultShownUnedited()) {
-    text = resultText();
-  } else if (resultBytes_ && resultCode_ == decoder::ResultCode::Unicode) {
+    // The text is made from the result's bytes when a program asks for it.
+    QGuiApplication::clipboard()->setMimeData(new ResultMimeData(resultBytes_, resultCode_));
+    return;
+  }
+  if (resultBytes_ && resultCode_ == decoder::ResultCode::Unicode) {
     text = panetext::FromUtf8(panetext::LinesWithLf(resultPane_->toPlainText()));
   } else {
     text = panetext::FromBytes(panetext::LinesWithCrLf(resultPane_->toPlainText()));

@@ -163,7 +163,7 @@ void MainWindow::finishDecode() {
 
 void MainWindow::showResult(decodetask::Outcome& outcome) {
   panedoc::Install(resultPane_, std::move(outcome.resultDocument));
-  resultBytes_ = std::move(outcome.resultBytes);
+  resultBytes_ = std::make_shared<const std::string>(std::move(outcome.resultBytes));
   resultCode_ = outcome.resultCode;
   resultEdited_ = false;
   connect(resultPane_->document(), &QTextDocument::contentsChange, this, [this] { resultEdited_ = true; });

@@ -6,8 +6,13 @@
 namespace panetext {
 
 QString FromBytes(std::string_view cp932) {
-  const std::u16string text = decoder::ShiftJisToPaneText(cp932);
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+  QString text;
+  text.reserve(static_cast<qsizetype>(cp932.size()));  // every byte gives at most one UTF-16 unit
+  decoder::ShiftJisToPaneText(cp932, [&text](std::u16string_view piece) {
+    text.append(reinterpret_cast<const QChar*>(piece.data()), static_cast<qsizetype>(piece.size()));
+  });
+  text.squeeze();
+  return text;
 }
 
 QString FromUtf8(std::string_view utf8) {

@@ -3,7 +3,7 @@
 Copy Result gives the text, and its peak memory, for each mail named; a tiny mail's figures are taken
 first and subtracted, so that what remains is the mail's own cost.
 
-Usage: window_time.py PLUMEREAD MAIL... [--runs N] [--display :57] [--tiny small.eml]
+Usage: window_time.py PLUMEREAD MAIL... --tiny small.eml [--runs N] [--display :57] [--shift-jis]
 (bench/gen_mails.py writes the bench mails a20, e10 and small.) Needs Xvfb and xdotool; the clipboard
 is watched through libX11 and read back once, after the timing, through Tk.
 
@@ -78,14 +78,18 @@ def window_of(pid, env, limit=60.0):
 
 def clipboard_length(display):
     code = ("import tkinter,sys\nr=tkinter.Tk();r.withdraw()\n"
-            "try: print(len(r.clipboard_get()))\nexcept Exception: print(-1)\n")
+            "try: print(len(r.clipboard_get(type='UTF8_STRING')))\nexcept Exception: print(-1)\n")
     out = subprocess.run([sys.executable, "-c", code], env=dict(os.environ, DISPLAY=display),
                          capture_output=True, text=True, timeout=120).stdout.strip()
     return int(out or -1)
 
 
-def one_run(program, mail, display, lib, dpy, clipboard):
+def one_run(program, mail, display, lib, dpy, clipboard, shift_jis):
     work = tempfile.mkdtemp(prefix="plumeread-wt.")
+    os.mkdir(os.path.join(work, "cfg"))
+    if shift_jis:  # the window's default is the Unicode result
+        with open(os.path.join(work, "cfg", "plumerd.ini"), "w") as f:
+            f.write("[OPTION]\r\nUNICODE_RESULT=0\r\n")
     runtime = os.path.join(work, "runtime")
     os.mkdir(runtime, 0o700)
     env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime, PLUMEREAD_CONFIG_DIR=os.path.join(work, "cfg"),
@@ -133,6 +137,7 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--display", default=":57")
     parser.add_argument("--screen", default="1400x1000x24")
+    parser.add_argument("--shift-jis", action="store_true", help="the Shift_JIS result instead of the Unicode one")
     args = parser.parse_args()
 
     xvfb = subprocess.Popen(["Xvfb", args.display, "-screen", "0", args.screen, "-nolisten", "tcp"],
@@ -150,7 +155,7 @@ def main():
         clipboard = lib.XInternAtom(dpy, b"CLIPBOARD", 0)
 
         def measure(mail):
-            runs = [one_run(args.program, mail, args.display, lib, dpy, clipboard) for _ in range(args.runs)]
+            runs = [one_run(args.program, mail, args.display, lib, dpy, clipboard, args.shift_jis) for _ in range(args.runs)]
             return (statistics.median(r[0] for r in runs), max(r[1] for r in runs), runs[-1][2],
                     [round(r[0], 3) for r in runs])
 

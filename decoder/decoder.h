@@ -4,6 +4,7 @@
 // included above it.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,7 +85,9 @@ std::string ShiftJisToUtf8(std::string_view cp932);
 std::string Utf8ToShiftJis(std::string_view utf8, ResultCode code = ResultCode::ShiftJis);
 
 // Shift_JIS (cp932) bytes as the UTF-16 text of a text pane: every CR LF, lone CR and lone LF becomes
-// one LF, then the characters read as ShiftJisToUtf8 reads them.
+// one LF, then the characters read as ShiftJisToUtf8 reads them. The second form writes the text in
+// pieces, in order, so that a large text is converted a slice at a time and never held twice.
 std::u16string ShiftJisToPaneText(std::string_view cp932);
+void ShiftJisToPaneText(std::string_view cp932, const std::function<void(std::u16string_view)>& write);
 
 }  // namespace decoder

@@ -9,11 +9,23 @@ namespace decoder {
 
 namespace {
 
-// Every CR LF, lone CR and lone LF as one LF. A trail byte is never CR or LF, so the bytes can be
-// walked one at a time.
-std::string WithLfLineBreaks(std::string_view cp932) {
-  std::string lf;
-  lf.reserve(cp932.size());
+// How much is converted at a time: enough to keep the per-slice work small beside the text, small
+// enough that the slice's copies stay in the processor's cache.
+constexpr std::size_t kSliceBytes = 64 * 1024;
+
+// Where the slice that starts at `start` ends: after the first line break at or beyond `start +
+// kSliceBytes` (a CR LF pair whole), or at the end. A trail byte is never CR or LF, so no character
+// and no lead byte's reading of the byte after it is cut.
+std::size_t SliceEnd(std::string_view cp932, std::size_t start) {
+  if (cp932.size() - start <= kSliceBytes) return cp932.size();
+  const std::size_t lineBreak = cp932.find_first_of("\r\n", start + kSliceBytes);
+  if (lineBreak == std::string_view::npos) return cp932.size();
+  return lineBreak + (cp932.compare(lineBreak, 2, "\r\n") == 0 ? 2 : 1);
+}
+
+// Every CR LF, lone CR and lone LF as one LF, into `lf`.
+void WithLfLineBreaks(std::string_view cp932, std::string& lf) {
+  lf.clear();
   for (std::size_t i = 0; i < cp932.size(); ++i) {
     const char c = cp932[i];
     if (c != '\r') {
@@ -23,14 +35,12 @@ std::string WithLfLineBreaks(std::string_view cp932) {
     lf += '\n';
     if (i + 1 < cp932.size() && cp932[i + 1] == '\n') ++i;
   }
-  return lf;
 }
 
-// UTF-8 as the converter writes it, decoded to UTF-16; a sequence it should never write reads as
-// U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view utf8) {
-  std::u16string out;
-  out.reserve(utf8.size());
+// UTF-8 as the converter writes it, decoded to UTF-16 into `out`; a sequence it should never write
+// reads as U+FFFD.
+void Utf8ToUtf16(std::string_view utf8, std::u16string& out) {
+  out.clear();
   const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
   const std::size_t size = utf8.size();
   for (std::size_t i = 0; i < size;) {
@@ -65,13 +75,27 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
     }
     i += static_cast<std::size_t>(length);
   }
-  return out;
 }
 
 }  // namespace
 
+void ShiftJisToPaneText(std::string_view cp932, const std::function<void(std::u16string_view)>& write) {
+  std::string lf;
+  std::u16string piece;
+  for (std::size_t start = 0; start < cp932.size();) {
+    const std::size_t end = SliceEnd(cp932, start);
+    WithLfLineBreaks(cp932.substr(start, end - start), lf);
+    Utf8ToUtf16(unicode::Cp932ToUtf8(lf), piece);
+    write(piece);
+    start = end;
+  }
+}
+
 std::u16string ShiftJisToPaneText(std::string_view cp932) {
-  return Utf8ToUtf16(unicode::Cp932ToUtf8(WithLfLineBreaks(cp932)));
+  std::u16string text;
+  text.reserve(cp932.size());  // every byte gives at most one UTF-16 unit
+  ShiftJisToPaneText(cp932, [&text](std::u16string_view piece) { text += piece; });
+  return text;
 }
 
 }  // namespace decoder

@@ -81,4 +81,28 @@ TEST(PaneText, RandomBytesReadAsTheUtf8Converter) {
   }
 }
 
+TEST(PaneText, ALargeTextReadsAsAWholeAcrossItsSlices) {
+  // Slices end after line breaks; characters and line breaks around the cuts read as in one piece.
+  std::mt19937 random(4);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string text;
+  while (text.size() < 700 * 1024) {
+    const int pick = byte(random);
+    if (pick < 8) {
+      text += pick < 3 ? "\r\n" : pick < 5 ? "\r" : "\n";
+    } else {
+      text += static_cast<char>(byte(random));
+    }
+  }
+  std::u16string pieces;
+  int count = 0;
+  decoder::ShiftJisToPaneText(text, [&](std::u16string_view piece) {
+    pieces += piece;
+    ++count;
+  });
+  EXPECT_GT(count, 5);
+  EXPECT_EQ(pieces, decoder::ShiftJisToPaneText(text));
+  EXPECT_EQ(CodePoints(pieces), Expected(text));
+}
+
 }  // namespace
