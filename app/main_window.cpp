@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -203,6 +204,7 @@ void MainWindow::createMenus() {
   contextMenu_->addActions({undoAct_, Separator(this, "N1"), cutAct_, copyAct_, pasteAct_, Separator(this, "N2"),
                             selectAllAct_});
   connect(contextMenu_, &QMenu::aboutToShow, this, &MainWindow::updateEditActions);
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &MainWindow::updateEditActions);
 }
 
 void MainWindow::createPanes() {

@@ -15,26 +15,25 @@ QString FromBytes(std::string_view cp932) {
   return text;
 }
 
-QString FromUtf8(std::string_view utf8) {
-  QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+QString WithLfLineBreaks(QString text) {
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return text;
 }
 
+QString FromUtf8(std::string_view utf8) {
+  return WithLfLineBreaks(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
 std::string LinesWithLf(const QString& paneText) {
-  QString text = paneText;
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QString text = WithLfLineBreaks(paneText);
   if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
   const QByteArray utf8 = text.toUtf8();
   return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
 std::string ToBytes(const QString& paneText, decoder::ResultCode code) {
-  QString text = paneText;
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QString text = WithLfLineBreaks(paneText);
   text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   const QByteArray utf8 = text.toUtf8();
   return decoder::Utf8ToShiftJis(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), code);

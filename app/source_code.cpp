@@ -46,18 +46,13 @@ bool WellFormedWithMultiByte(std::string_view bytes) {
   return multiByte;
 }
 
-QString WithLfLineBreaks(QString text) {
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return text;
-}
 
 }  // namespace
 
 Code OfBytes(std::string_view bytes) { return WellFormedWithMultiByte(bytes) ? Code::Utf8 : Code::ShiftJis; }
 
 Code OfText(const QString& text) {
-  const QString lf = WithLfLineBreaks(text);
+  const QString lf = panetext::WithLfLineBreaks(text);
   return panetext::FromBytes(panetext::ToBytes(lf)) == lf ? Code::ShiftJis : Code::Utf8;
 }
 
@@ -80,7 +75,7 @@ std::string FromPaneText(const QString& text, Code code, decoder::ResultCode res
     std::erase(bytes, '\r');
     return bytes;
   }
-  const QByteArray utf8 = WithLfLineBreaks(text).toUtf8();
+  const QByteArray utf8 = panetext::WithLfLineBreaks(text).toUtf8();
   bytes.reserve(static_cast<std::size_t>(utf8.size()));
   for (const char c : utf8) {
     if (c == '\n') {

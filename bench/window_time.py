@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Times the Plumeread window end to end under Xvfb: from starting it with a mail as its argument until
-Copy Result gives the text, and its peak memory, for each mail named; a tiny mail's figures are taken
+Copy Result gives the text (wall time, and the CPU time of all its threads, which a loaded machine
+disturbs less), and its peak memory, for each mail named; a tiny mail's figures are taken
 first and subtracted, so that what remains is the mail's own cost.
 
 Usage: window_time.py PLUMEREAD MAIL... --tiny small.eml [--runs N] [--display :57] [--shift-jis]
@@ -104,7 +105,12 @@ def one_run(program, mail, display, lib, dpy, clipboard, shift_jis):
         window = window_of(proc.pid, env)
         if window is None:
             raise RuntimeError("the window did not appear")
-        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, timeout=10)
+        # The window may be found before it can take the focus.
+        for _ in range(200):
+            if subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, timeout=10,
+                              stderr=subprocess.DEVNULL).returncode == 0:
+                break
+            time.sleep(0.01)
         end = time.monotonic() + 120
         while time.monotonic() < end:
             subprocess.run(["xdotool", "key", "--window", window, "alt+c"], env=env)
@@ -115,10 +121,11 @@ def one_run(program, mail, display, lib, dpy, clipboard, shift_jis):
         else:
             raise RuntimeError("Copy Result never gave the text")
         elapsed = time.monotonic() - start
+        cpu = cpu_ticks(proc.pid) / os.sysconf("SC_CLK_TCK")
         wait_idle(proc.pid)
         peak_kb = status_value(proc.pid, "VmHWM")
         length = clipboard_length(display)
-        return elapsed, peak_kb, length
+        return elapsed, peak_kb, length, cpu
     finally:
         proc.terminate()
         try:
@@ -157,14 +164,15 @@ def main():
         def measure(mail):
             runs = [one_run(args.program, mail, args.display, lib, dpy, clipboard, args.shift_jis) for _ in range(args.runs)]
             return (statistics.median(r[0] for r in runs), max(r[1] for r in runs), runs[-1][2],
-                    [round(r[0], 3) for r in runs])
+                    [round(r[0], 3) for r in runs], statistics.median(r[3] for r in runs))
 
-        tiny_time, tiny_peak, _, tiny_runs = measure(args.tiny)
-        print(f"tiny: {tiny_time:.3f} s {tiny_runs}, peak {tiny_peak / 1024:.1f} MB")
+        tiny_time, tiny_peak, _, tiny_runs, tiny_cpu = measure(args.tiny)
+        print(f"tiny: {tiny_time:.3f} s {tiny_runs} (CPU {tiny_cpu:.2f} s), peak {tiny_peak / 1024:.1f} MB")
         for mail in args.mails:
-            t, peak, length, runs = measure(mail)
+            t, peak, length, runs, cpu = measure(mail)
             size = os.path.getsize(mail)
-            print(f"{os.path.basename(mail)}: {t - tiny_time:.3f} s above the tiny mail (runs {runs}); "
+            print(f"{os.path.basename(mail)}: {t - tiny_time:.3f} s above the tiny mail (runs {runs}), "
+                  f"CPU {cpu - tiny_cpu:.2f} s above it; "
                   f"peak {(peak - tiny_peak) * 1024 / size:.1f}x the mail above the tiny mail "
                   f"({peak / 1024:.1f} MB); clipboard {length} characters")
     finally:
