@@ -27,7 +27,6 @@ DocumentViewer::DocumentViewer(const QString& path, const QString& text, QWidget
 
   findBar_ = new FindBar(this);
   findBar_->setTarget(text_);
-  findBar_->open();
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   QPushButton* editor = buttons->addButton(tr("Open in &Editor"), QDialogButtonBox::ActionRole);
@@ -47,6 +46,12 @@ DocumentViewer::DocumentViewer(const QString& path, const QString& text, QWidget
   layout->addWidget(findBar_);
   layout->addWidget(buttons);
   resize(780, 580);
+}
+
+// The viewer opens ready to search: the find bar's field has the focus.
+void DocumentViewer::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  findBar_->open();
 }
 
 // Esc closes the find bar first, then the viewer.

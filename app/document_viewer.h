@@ -27,6 +27,7 @@ class DocumentViewer : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void reportFailure(const QString& words);
