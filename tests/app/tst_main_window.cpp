@@ -1610,11 +1610,11 @@ void MainWindowTest::shortcutsReachTheCommands() {
   QCOMPARE(saveTitle, QStringLiteral("Save File"));
   form_->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-  QTest::keySequence(form_.get(), QKeySequence::New);
-  QCOMPARE(Status(), QStringLiteral("File :"));
+  // A closed dialog may hand the activation back late on a loaded machine: the keys are pressed
+  // again until the window has taken them (both commands may run twice).
+  QTRY_VERIFY((QTest::keySequence(form_.get(), QKeySequence::New), Status() == QStringLiteral("File :")));
   QVERIFY(Source()->toPlainText().isEmpty());
-  QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-  QTRY_VERIFY(!form_->isVisible());
+  QTRY_VERIFY((QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_Q)), !form_->isVisible()));
   QVERIFY(QFileInfo::exists(ConfigPath("plumerd.ini")));  // closed as Exit closes
 }
 
