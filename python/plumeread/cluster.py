@@ -22,6 +22,7 @@ import argparse
 import logging
 import os
 import sys
+import warnings
 from typing import Dict, List, Optional, Sequence, Tuple
 
 from plumeread import _plumeread
@@ -175,8 +176,9 @@ def connect(arguments: argparse.Namespace):
 
     if arguments.scheduler:
         return Client(arguments.scheduler, timeout=arguments.timeout), None
+    # The scheduler always serves HTTP (its metrics): on this machine only, on a free port.
     cluster = LocalCluster(n_workers=arguments.workers, threads_per_worker=1, processes=True,
-                           dashboard_address=None, silence_logs=logging.ERROR)
+                           dashboard_address="127.0.0.1:0", silence_logs=logging.ERROR)
     return Client(cluster, timeout=arguments.timeout), cluster
 
 
@@ -193,6 +195,9 @@ def run(arguments: argparse.Namespace, client=None) -> int:
         print(f"{PROGRAM}: cannot make the folder '{arguments.output}': {error.strerror}", file=sys.stderr)
         return 2
     show_progress = not arguments.quiet and sys.stderr.isatty()
+    # The mails travel inside their tasks on purpose: a task whose worker dies is run again elsewhere,
+    # while data scattered to that worker would be lost with it.
+    warnings.filterwarnings("ignore", message="Large object of size", category=UserWarning)
     if client is not None:
         return ArchiveRun(client, arguments, show_progress).run()
     try:
