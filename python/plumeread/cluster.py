@@ -99,8 +99,11 @@ class ArchiveRun:
         self.completed = as_completed()
         # Each batch in flight: (name, result place, size) of its mails; their bytes live only in the task.
         self.in_flight: Dict[object, List[Tuple[str, bytes, int]]] = {}
-        threads = sum(client.nthreads().values()) or 1
-        self.limit = max(2, BATCHES_PER_THREAD * threads)
+
+    def limit(self) -> int:
+        """Batches in flight at most: a few per worker thread, asked again as workers come and go."""
+        threads = sum(self.client.nthreads().values())
+        return max(2, BATCHES_PER_THREAD * threads)
 
     def fail(self, message: str) -> None:
         self.report.report(f"{PROGRAM}: {message}")
@@ -110,7 +113,7 @@ class ArchiveRun:
         future = self.client.submit(decode_batch, sources, self.options, pure=False)
         self.in_flight[future] = mails
         self.completed.add(future)
-        while len(self.in_flight) >= self.limit:
+        while len(self.in_flight) >= self.limit():
             self.receive(next(self.completed))
 
     def receive(self, future) -> None:
