@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Times `python3 -m plumeread.cluster` with a LocalCluster of 2 worker processes against
-# `plumeread-cli -j 2` on the archive benchmark's mails (bench/gen_archive.py), a Maildir and the same
-# mails as one mbox, and prints the ratio of their rates (the target: the cluster at 0.7x or better).
-# The cluster is timed twice: the whole command, the LocalCluster's start and stop included, and the
+# Times `python3 -m plumeread.cluster` with a LocalCluster of 2 workers (threads, the default, and
+# processes) against `plumeread-cli -j 2` on the archive benchmark's mails (bench/gen_archive.py), a
+# Maildir and the same mails as one mbox, and prints the ratio of their rates (the target: the cluster
+# at 0.7x or better).
+# Each cluster run is timed twice: the whole command, the LocalCluster's start and stop included, and the
 # run itself as its summary line gives it. Keeps the report in bench/out/cluster-report.md.
 #
 # Usage: bench/cluster_bench.sh [--count N] [--rounds R] [--build DIR]
@@ -60,6 +61,8 @@ for _ in $(seq "$rounds"); do
   for input in Maildir archive.mbox; do
     run "plumeread-cli -j 2, $input" "$cli" -j 2 -q -o "$work/results" "$work/$input"
     run "plumeread.cluster, 2 local workers, $input" "$python" -m plumeread.cluster --workers 2 -o "$work/results" "$work/$input"
+    run "plumeread.cluster, 2 local worker processes, $input" "$python" -m plumeread.cluster --workers 2 --processes \
+      -o "$work/results" "$work/$input"
   done
 done
 
@@ -75,7 +78,8 @@ report="$out/cluster-report.md"
   for input in Maildir archive.mbox; do
     base=$(median "plumeread-cli -j 2, $input")
     for name in "plumeread-cli -j 2, $input" "plumeread.cluster, 2 local workers, $input" \
-      "plumeread.cluster, 2 local workers, $input, the run itself"; do
+      "plumeread.cluster, 2 local workers, $input, the run itself" "plumeread.cluster, 2 local worker processes, $input" \
+      "plumeread.cluster, 2 local worker processes, $input, the run itself"; do
       s=$(median "$name")
       printf '| %s | %.2f | %.0f | %.2fx |\n' "$name" "$s" "$(echo "$count / $s" | bc -l)" "$(echo "$base / $s" | bc -l)"
     done

@@ -1,6 +1,8 @@
 // The mails of an archive run: result places, done results, and the walk pulled one mail at a time.
 #include "cli/archive_mails.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -59,21 +61,18 @@ std::optional<std::string> SharedResultPlace(const std::vector<std::string>& inp
 }
 
 bool ArchiveMail::Read(std::string& into, std::string& readError) const {
-  if (mboxNumber > 0) {
-    into = mboxMail;
+  if (read) {
+    into = bytes;
     return true;
   }
   return ReadWholeFile(file, source.string(), into, readError);
 }
 
-bool ArchiveMail::IsDone(const fs::path& resultsFolder) const {
-  return ResultIsDone(resultsFolder / result, source, mboxTime);
-}
-
 // A few mails ahead of the reader, as an archive run's queue holds them.
-ArchiveMailStream::ArchiveMailStream(std::vector<std::string> inputs, std::optional<FolderIdentity> resultsFolder)
-    : inputs_(std::move(inputs)), resultsFolder_(resultsFolder), queue_(8, std::size_t{64} << 20),
-      thread_([this] { Walk(); }) {}
+ArchiveMailStream::ArchiveMailStream(std::vector<std::string> inputs, std::optional<FolderIdentity> resultsFolder,
+                                     ArchiveStreamSettings settings)
+    : inputs_(std::move(inputs)), resultsFolder_(resultsFolder), settings_(std::move(settings)),
+      queue_(16, std::size_t{64} << 20), thread_([this] { Walk(); }) {}
 
 ArchiveMailStream::~ArchiveMailStream() {
   stop_.store(true, std::memory_order_relaxed);
@@ -86,7 +85,24 @@ std::optional<ArchiveMail> ArchiveMailStream::Next() { return queue_.Pop(); }
 
 void ArchiveMailStream::Hand(ArchiveMail mail) {
   if (stop_.load(std::memory_order_relaxed)) throw WalkStopped{};
-  const std::size_t weight = mail.mboxMail.size();
+  if (mail.kind == ArchiveMail::Kind::Mail) {
+    if (settings_.skipDoneBelow && ResultIsDone(*settings_.skipDoneBelow / mail.result, mail.source, mail.mboxTime)) {
+      mail.done = true;
+      std::string().swap(mail.bytes);
+      mail.read = false;
+    } else if (settings_.readMails && !mail.read) {
+      std::string error;
+      if (ReadWholeFile(mail.file, mail.source.string(), mail.bytes, error)) {
+        mail.read = true;
+        mail.size = mail.bytes.size();
+      } else {
+        mail.kind = ArchiveMail::Kind::Unreadable;
+        mail.error = std::move(error);
+      }
+      mail.file = OpenFile();
+    }
+  }
+  const std::size_t weight = mail.bytes.size();
   queue_.Push(std::move(mail), weight);
 }
 
@@ -102,12 +118,15 @@ void ArchiveMailStream::Walk() {
           mail.source = std::move(found.path);
           Hand(std::move(mail));
           return;
-        case FoundInput::Kind::Mail:
+        case FoundInput::Kind::Mail: {
           mail.result = MailResultPath(found.mirror);
           mail.source = std::move(found.path);
           mail.file = std::move(found.file);
+          struct stat info {};
+          if (::fstat(mail.file.Fd(), &info) == 0) mail.size = static_cast<std::uint64_t>(info.st_size);
           Hand(std::move(mail));
           return;
+        }
         case FoundInput::Kind::Mbox: {
           std::error_code ec;
           const fs::file_time_type mboxTime = fs::last_write_time(found.path, ec);
@@ -119,7 +138,9 @@ void ArchiveMailStream::Walk() {
             inMbox.name = MailName(found.path, number);
             inMbox.source = found.path;
             inMbox.result = MboxMailResultPath(found.mirror, number);
-            inMbox.mboxMail = std::move(bytes);
+            inMbox.bytes = std::move(bytes);
+            inMbox.read = true;
+            inMbox.size = inMbox.bytes.size();
             if (!ec) inMbox.mboxTime = mboxTime;
             Hand(std::move(inMbox));
           }, error);

@@ -42,23 +42,32 @@ struct ArchiveMail {
   std::filesystem::path source;      // the mail file, or the mbox the mail came from
   std::filesystem::path result;      // Mail: where its result lies below the results folder
   std::string error;                 // Unreadable: what went wrong, naming the file or folder
-  OpenFile file;                     // a mail file: open since the walk looked at it
-  std::string mboxMail;              // a mail of an mbox: its bytes
+  OpenFile file;                     // a mail file not read yet: open since the walk looked at it
+  std::string bytes;                 // the mail's bytes once read (a mail of an mbox always)
+  bool read = false;                 // bytes holds the mail
+  bool done = false;                 // its result was found done (ResultIsDone): it is left out
+  std::uint64_t size = 0;            // the mail's size in bytes
   std::uint64_t mboxNumber = 0;      // a mail of an mbox: 1 for its first mail; 0 for a mail file
   std::optional<std::filesystem::file_time_type> mboxTime;  // a mail of an mbox: the mbox's time
 
-  // The mail's bytes: those of an mbox's mail, or the file read whole; false with `error` set.
+  // The mail's bytes: those read already, or the file read whole; false with `error` set.
   bool Read(std::string& into, std::string& readError) const;
-  // The result is newer than its source (ResultIsDone) below `resultsFolder`.
-  bool IsDone(const std::filesystem::path& resultsFolder) const;
+};
+
+// What the stream does for the reader on its own thread, ahead of it.
+struct ArchiveStreamSettings {
+  bool readMails = false;  // read each mail file whole (an unreadable one becomes Unreadable)
+  // Mark a mail whose result below this folder is done (ResultIsDone) and leave it unread.
+  std::optional<std::filesystem::path> skipDoneBelow;
 };
 
 // The mails of `inputs`, in the order an archive run finds them, `resultsFolder` left out wherever it
-// appears. Memory stays bounded: the walk waits while a few mails (or 64 MiB of mbox mails) wait for
+// appears. Memory stays bounded: the walk waits while a few mails (or 64 MiB of read mails) wait for
 // the reader.
 class ArchiveMailStream {
  public:
-  ArchiveMailStream(std::vector<std::string> inputs, std::optional<FolderIdentity> resultsFolder);
+  ArchiveMailStream(std::vector<std::string> inputs, std::optional<FolderIdentity> resultsFolder,
+                    ArchiveStreamSettings settings = {});
   ArchiveMailStream(const ArchiveMailStream&) = delete;
   ArchiveMailStream& operator=(const ArchiveMailStream&) = delete;
   // Stops the walk where it is.
@@ -73,6 +82,7 @@ class ArchiveMailStream {
 
   const std::vector<std::string> inputs_;
   const std::optional<FolderIdentity> resultsFolder_;
+  const ArchiveStreamSettings settings_;
   WorkQueue<ArchiveMail> queue_;
   std::atomic<bool> stop_{false};
   std::thread thread_;

@@ -1,11 +1,10 @@
 // plumeread._plumeread: the C++ side of the Python package. It decodes with the command-line tool's
-// decode, reads archives with its walk and mbox split, writes results with its atomic writer and keeps
-// the run's counts, progress line and summary line, so every door gives the same bytes and words.
+// decode, reads archives with its walk and mbox split, and for the cluster run keeps the counts,
+// progress line and summary line and writes the results (run_report.h), so every door gives the same
+// bytes and words.
 // Python objects are made only while the GIL is held; decoding, reading and writing run without it.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,12 +16,9 @@
 
 #include "cli/archive_mails.h"
 #include "cli/decode_option_names.h"
-#include "cli/file_io.h"
-#include "cli/input_census.h"
 #include "cli/mail_decode.h"
-#include "cli/progress_line.h"
-#include "cli/run_summary.h"
 #include "plumeread_version.h"
+#include "python/run_report.h"
 
 namespace py = pybind11;
 namespace fs = std::filesystem;
@@ -105,9 +101,11 @@ py::object DecodeAs(const py::handle& source, const py::handle& paste, const py:
 // The walk of an archive, pulled by Python's iteration.
 class ArchiveWalk {
  public:
-  ArchiveWalk(const std::vector<std::string>& inputs, const std::optional<std::string>& exclude)
+  ArchiveWalk(const std::vector<std::string>& inputs, const std::optional<std::string>& exclude, bool readMails,
+              const std::optional<std::string>& skipDoneBelow)
       : stream_(std::make_unique<cli::ArchiveMailStream>(
-            inputs, exclude ? cli::IdentityOfFolder(*exclude) : std::optional<cli::FolderIdentity>())) {}
+            inputs, exclude ? cli::IdentityOfFolder(*exclude) : std::optional<cli::FolderIdentity>(),
+            cli::ArchiveStreamSettings{readMails, skipDoneBelow ? std::optional<fs::path>(*skipDoneBelow) : std::nullopt})) {}
 
   cli::ArchiveMail Next() {
     std::optional<cli::ArchiveMail> mail;
@@ -138,58 +136,6 @@ py::bytes ReadMail(const cli::ArchiveMail& mail) {
   return py::bytes(bytes);
 }
 
-// Writes one result below the results folder, making its folders, atomically (a temporary file
-// renamed over the target); OSError with plumeread-cli's words when it cannot.
-void WriteResult(const std::string& resultsFolder, const std::string& relative, const py::bytes& data) {
-  const std::string_view bytes = data;
-  std::string error;
-  {
-    py::gil_scoped_release released;
-    const fs::path target = fs::path(resultsFolder) / relative;
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    if (ec) {
-      error = "cannot make the folder '" + target.parent_path().string() + "': " + ec.message();
-    } else {
-      cli::OutputSink output(target.string());
-      output.Write(bytes);
-      output.Finish(error);
-    }
-  }
-  if (!error.empty()) {
-    PyErr_SetString(PyExc_OSError, error.c_str());
-    throw py::error_already_set();
-  }
-}
-
-// The counts of a run, the progress line on a terminal and the summary line, as plumeread-cli keeps them.
-class RunReport {
- public:
-  RunReport(const std::vector<std::string>& inputs, const std::string& resultsFolder, bool showProgress) {
-    if (showProgress) census_ = std::make_unique<cli::InputCensus>(inputs, cli::IdentityOfFolder(resultsFolder));
-    progress_ = std::make_unique<cli::ProgressLine>(summary_, census_.get());
-  }
-
-  void Decoded(std::uint64_t bytes) { summary_.AddDecoded(bytes); }
-  void NotMail(std::uint64_t bytes) { summary_.AddNotMail(bytes); }
-  void Skipped(std::uint64_t bytes) { summary_.AddSkipped(bytes); }
-  void Error() { summary_.AddError(); }
-  void Report(const std::string& message) { progress_->Report(message); }
-
-  // Erases the progress line; the summary line and the exit code.
-  std::pair<std::string, int> Finish() {
-    const double seconds = progress_->Seconds();
-    progress_->Stop();
-    census_.reset();
-    return {summary_.Line(seconds), summary_.ExitCode()};
-  }
-
- private:
-  cli::RunSummary summary_;
-  std::unique_ptr<cli::InputCensus> census_;
-  std::unique_ptr<cli::ProgressLine> progress_;
-};
-
 }  // namespace
 
 PYBIND11_MODULE(_plumeread, module) {
@@ -214,19 +160,16 @@ PYBIND11_MODULE(_plumeread, module) {
       .def_property_readonly("result_bytes", [](const cli::ArchiveMail& m) { return py::bytes(m.result.native()); })
       .def_property_readonly("source", [](const cli::ArchiveMail& m) { return PathText(m.source); })
       .def_property_readonly("error", [](const cli::ArchiveMail& m) { return m.error; })
-      .def_property_readonly("size", [](const cli::ArchiveMail& m) -> std::uint64_t {
-             if (m.mboxNumber > 0) return m.mboxMail.size();
-             struct stat info {};
-             return m.file.IsOpen() && ::fstat(m.file.Fd(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
-           }, "The mail's size in bytes.")
-      .def("read", &ReadMail, "The mail's bytes; OSError when the file cannot be read.")
-      .def("is_done", [](const cli::ArchiveMail& m, const std::string& resultsFolder) {
-             return m.IsDone(resultsFolder);
-           }, py::arg("results_folder"), "Whether its result below results_folder is newer than its source.");
+      .def_property_readonly("size", [](const cli::ArchiveMail& m) { return m.size; }, "The mail's size in bytes.")
+      .def_property_readonly("done", [](const cli::ArchiveMail& m) { return m.done; },
+                             "Its result was found newer than its source (skip_done_below).")
+      .def("read", &ReadMail, "The mail's bytes; OSError when the file cannot be read.");
 
   py::class_<ArchiveWalk>(module, "ArchiveWalk", "The mails of files, folders, Maildirs and mboxes, as plumeread-cli finds them.")
-      .def(py::init<const std::vector<std::string>&, const std::optional<std::string>&>(), py::arg("inputs"),
-           py::arg("exclude") = py::none())
+      .def(py::init<const std::vector<std::string>&, const std::optional<std::string>&, bool,
+                    const std::optional<std::string>&>(),
+           py::arg("inputs"), py::arg("exclude") = py::none(), py::arg("read_mails") = false,
+           py::arg("skip_done_below") = py::none())
       .def("__iter__", [](ArchiveWalk& walk) -> ArchiveWalk& { return walk; })
       .def("__next__", &ArchiveWalk::Next);
 
@@ -240,20 +183,25 @@ PYBIND11_MODULE(_plumeread, module) {
                }
                return values;
              }, py::arg("name"), "The values the decode option `name` takes, as plumeread-cli takes them.");
-  module.def("write_result", &WriteResult, py::arg("results_folder"), py::arg("relative"), py::arg("data"),
-             "Writes one result file atomically below results_folder, making its folders.");
   module.def("shared_result_place", [](const std::vector<std::string>& inputs, const std::string& resultsFolder) {
                return cli::SharedResultPlace(inputs, resultsFolder);
              }, py::arg("inputs"), py::arg("results_folder"),
              "A message when two inputs would share their place below the results folder, else None.");
 
-  py::class_<RunReport>(module, "RunReport", "The counts, progress line and summary line of a run.")
-      .def(py::init<const std::vector<std::string>&, const std::string&, bool>(), py::arg("inputs"),
-           py::arg("results_folder"), py::arg("show_progress"))
-      .def("decoded", &RunReport::Decoded)
-      .def("not_mail", &RunReport::NotMail)
-      .def("skipped", &RunReport::Skipped)
-      .def("error", &RunReport::Error)
-      .def("report", &RunReport::Report, py::call_guard<py::gil_scoped_release>())
-      .def("finish", &RunReport::Finish, py::call_guard<py::gil_scoped_release>());
+  py::class_<python::RunReport>(module, "RunReport",
+                                "The counts, progress line, summary line and result writer of a run.")
+      .def(py::init<const std::vector<std::string>&, const std::string&, bool, std::string>(), py::arg("inputs"),
+           py::arg("results_folder"), py::arg("show_progress"), py::arg("message_prefix"))
+      .def("not_mail", &python::RunReport::NotMail, py::arg("name"), py::arg("size"),
+           py::call_guard<py::gil_scoped_release>())
+      .def("skipped", &python::RunReport::Skipped, py::arg("size"))
+      .def("error", &python::RunReport::Error, py::arg("message"), py::call_guard<py::gil_scoped_release>())
+      .def("write", [](python::RunReport& report, const std::string& place, const py::bytes& data, std::uint64_t size) {
+             std::string bytes = data;
+             py::gil_scoped_release released;
+             report.Write(place, std::move(bytes), size);
+           }, py::arg("place"), py::arg("data"), py::arg("size"),
+           "Hands a result to the writer thread: written atomically below the results folder, then counted.")
+      .def("finish", &python::RunReport::Finish, py::call_guard<py::gil_scoped_release>(),
+           "Writes what waits, erases the progress line; (summary line, exit code).");
 }

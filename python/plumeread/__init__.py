@@ -83,7 +83,7 @@ def iter_archive(*paths: PathLike, exclude: Optional[PathLike] = None,
     Memory stays bounded: the walk runs only a few mails ahead of the loop.
     """
     encoded = [os.fsencode(path) for path in paths]
-    walk = _plumeread.ArchiveWalk(encoded, None if exclude is None else os.fsencode(exclude))
+    walk = _plumeread.ArchiveWalk(encoded, None if exclude is None else os.fsencode(exclude), read_mails=True)
     for mail in walk:
         try:
             if not mail.readable:

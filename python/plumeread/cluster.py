@@ -13,7 +13,10 @@ plumeread-cli does and sends the mails' bytes in batches to the workers, which d
 library and send the results back: the workers need plumeread installed, but no shared file system.
 Only a few batches are in flight at a time, so memory stays bounded whatever the archive's size.
 
-Without --scheduler it starts a LocalCluster with one worker process per core and stops it at the end.
+Without --scheduler it starts a LocalCluster with one worker per core and stops it at the end. Its
+workers are threads of this process by default: the decode lets the GIL go, so they decode in
+parallel, and the mails pass to them without being copied. --processes gives each worker a process
+of its own, as on a real cluster.
 """
 
 from __future__ import annotations
@@ -41,8 +44,9 @@ def decode_batch(sources: List[bytes], options: Dict[str, object]) -> List[Optio
     return [_plumeread.decode_to_bytes(source, **options) for source in sources]
 
 
-# Through this name, so a test can watch every result written.
-write_result = _plumeread.write_result
+def write_result(report: _plumeread.RunReport, place: bytes, data: bytes, size: int) -> None:
+    """Hands one result to the writer (a thread of its own); a test watches the results through it."""
+    report.write(place, data, size)
 
 
 def parse_arguments(argv: Optional[Sequence[str]]) -> argparse.Namespace:
@@ -55,7 +59,9 @@ def parse_arguments(argv: Optional[Sequence[str]]) -> argparse.Namespace:
     parser.add_argument("--scheduler", metavar="ADDRESS",
                         help="the Dask scheduler, such as tcp://host:8786 (default: a LocalCluster on this machine)")
     parser.add_argument("--workers", type=int, default=os.cpu_count() or 1, metavar="N",
-                        help="worker processes of the LocalCluster (default: the number of cores)")
+                        help="workers of the LocalCluster (default: the number of cores)")
+    parser.add_argument("--processes", action="store_true",
+                        help="run the LocalCluster's workers as processes rather than threads of this one")
     parser.add_argument("--timeout", type=float, default=30.0, metavar="SECONDS",
                         help="how long to wait for the scheduler to answer (default 30)")
     parser.add_argument("--batch-mails", type=int, default=BATCH_MAILS, metavar="N",
@@ -95,7 +101,7 @@ class ArchiveRun:
         self.inputs = [os.fsencode(path) for path in arguments.inputs]
         self.arguments = arguments
         self.options = decode_options(arguments)
-        self.report = _plumeread.RunReport(self.inputs, self.output, show_progress)
+        self.report = _plumeread.RunReport(self.inputs, self.output, show_progress, f"{PROGRAM}: ")
         self.completed = as_completed()
         # Each batch in flight: (name, result place, size) of its mails; their bytes live only in the task.
         self.in_flight: Dict[object, List[Tuple[str, bytes, int]]] = {}
@@ -104,10 +110,6 @@ class ArchiveRun:
         """Batches in flight at most: a few per worker thread, asked again as workers come and go."""
         threads = sum(self.client.nthreads().values())
         return max(2, BATCHES_PER_THREAD * threads)
-
-    def fail(self, message: str) -> None:
-        self.report.report(f"{PROGRAM}: {message}")
-        self.report.error()
 
     def send(self, mails: List[Tuple[str, bytes, int]], sources: List[bytes]) -> None:
         future = self.client.submit(decode_batch, sources, self.options, pure=False)
@@ -122,38 +124,31 @@ class ArchiveRun:
             results = future.result()
         except Exception as error:  # a batch lost for good (KilledWorker after repeated deaths, say)
             for name, _, _ in mails:
-                self.fail(f"{name}: {type(error).__name__}: {error}")
+                self.report.error(f"{name}: {type(error).__name__}: {error}")
             return
         finally:
             future.release()
         for (name, place, size), result in zip(mails, results):
             if result is None:
-                self.report.report(f"{PROGRAM}: {name} does not look like a mail message")
-                self.report.not_mail(size)
-                continue
-            try:
-                write_result(self.output, place, result)
-            except OSError as error:
-                self.fail(str(error))
-                continue
-            self.report.decoded(size)
+                self.report.not_mail(name, size)
+            else:
+                write_result(self.report, place, result, size)
 
     def run(self) -> int:
         mails: List[Tuple[str, bytes, int]] = []
         sources: List[bytes] = []
         batch_bytes = 0
-        for mail in _plumeread.ArchiveWalk(self.inputs, self.output):
+        # The walk reads each mail (and with --skip-existing tests its result) on a thread of its own.
+        walk = _plumeread.ArchiveWalk(self.inputs, self.output, read_mails=True,
+                                      skip_done_below=self.output if self.arguments.skip_existing else None)
+        for mail in walk:
             if not mail.readable:
-                self.fail(mail.error)
+                self.report.error(mail.error)
                 continue
-            if self.arguments.skip_existing and mail.is_done(self.output):
+            if mail.done:
                 self.report.skipped(mail.size)
                 continue
-            try:
-                source = mail.read()
-            except OSError as error:
-                self.fail(str(error))
-                continue
+            source = mail.read()
             if sources and batch_bytes + len(source) > BATCH_BYTES:
                 self.send(mails, sources)
                 mails, sources, batch_bytes = [], [], 0
@@ -178,11 +173,11 @@ def connect(arguments: argparse.Namespace):
     from distributed import Client, LocalCluster
 
     if arguments.scheduler:
-        return Client(arguments.scheduler, timeout=arguments.timeout), None
+        return Client(arguments.scheduler, timeout=arguments.timeout, direct_to_workers=True), None
     # The scheduler always serves HTTP (its metrics): on this machine only, on a free port.
-    cluster = LocalCluster(n_workers=arguments.workers, threads_per_worker=1, processes=True,
+    cluster = LocalCluster(n_workers=arguments.workers, threads_per_worker=1, processes=arguments.processes,
                            dashboard_address="127.0.0.1:0", silence_logs=logging.ERROR)
-    return Client(cluster, timeout=arguments.timeout), cluster
+    return Client(cluster, timeout=arguments.timeout, direct_to_workers=True), cluster
 
 
 def run(arguments: argparse.Namespace, client=None) -> int:

@@ -69,7 +69,7 @@ def test_a_worker_killed_mid_run_loses_no_result_and_writes_none_twice(client, a
     killed = {}
     write = cluster.write_result
 
-    def write_and_kill(folder, place, data):
+    def write_and_kill(report, place, data, size):
         writes[place] += 1
         if sum(writes.values()) == 20:
             # The worker with the most batches at hand (being decoded, or their results not yet taken)
@@ -79,7 +79,7 @@ def test_a_worker_killed_mid_run_loses_no_result_and_writes_none_twice(client, a
             killed.update(pid=client.run(os.getpid, workers=[address])[address],
                           batches=len(processing[address]) + len(held.get(address, ())))
             os.kill(killed["pid"], signal.SIGKILL)
-        write(folder, place, data)
+        write(report, place, data, size)
 
     monkeypatch.setattr(cluster, "write_result", write_and_kill)
     out = tmp_path / "dask"
