@@ -18,7 +18,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
 set(CPACK_DEBIAN_PACKAGE_SOURCE plumeread)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+# The shlibs file of libplumeread1 (only that package holds a library with a SONAME).
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 
 # One package per install component: the programs, the C library, its development files and the
 # Python module. PLUMEREAD_DEBIAN_PACKAGES (packaging/CMakeLists.txt) names each component's package.
@@ -56,7 +57,10 @@ worker per core.")
 
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libplumeread1)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_LIBRARY_PACKAGE_GENERATE_SHLIBS ON)
+# The ldconfig trigger in place of the maintainer scripts that call ldconfig.
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/libplumeread1/triggers
+    ${PROJECT_SOURCE_DIR}/packaging/libplumeread1/postinst ${PROJECT_SOURCE_DIR}/packaging/libplumeread1/postrm)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_LIBRARY_DESCRIPTION "mail source decoder for Japanese mail - shared library
 ${decoder_paragraph}
 

@@ -28,11 +28,11 @@ check_files() {
   echo "== files in $deb"
   listing="$(dpkg-deb -c "$deb")"
   echo "$listing"
-  names="$(awk '{print $NF}' <<<"$listing" | sed 's|^\./||')"
+  names="$(sed -E 's/ -> .*//' <<<"$listing" | awk '{print $NF}' | sed -E 's|^\./||; s|/$||')"
   for path in "$@"; do
     grep -qxF "$path" <<<"$names" || fail "missing from $(basename "$deb"): /$path"
   done
-  unexpected="$(grep -vE "^$|^($allowed)$|^usr(/lib(/$multiarch)?|/share(/doc|/lintian(/overrides)?)?)?/?$" <<<"$names" || true)"
+  unexpected="$(grep -vE "^$|^($allowed)$|^usr(/lib(/$multiarch)?|/share(/doc|/lintian(/overrides)?)?)?$" <<<"$names" || true)"
   [ -z "$unexpected" ] || fail "unexpected files in $(basename "$deb"): $unexpected"
 }
 
@@ -68,7 +68,7 @@ check_control "$programs" libc6 libstdc++6 libonig5 libicu libqt6core6 libqt6wid
 check_files "$library" "$libdir/libplumeread\\.so\\.1(\\.[0-9]+)*|usr/share/(doc|lintian)/.*" \
   "$libdir/libplumeread.so.1" $(doc libplumeread1)
 check_control "$library" libc6 libstdc++6 libonig5 libicu
-[ "$(dpkg-deb --ctrl-tarfile "$library" | tar -xO ./shlibs 2>/dev/null | awk '{print $1, $2}')" = "libplumeread 1" ] ||
+[ "$(dpkg-deb --ctrl-tarfile "$library" | tar -xO ./shlibs 2>/dev/null | awk '{print $1, $2, $3}')" = "libplumeread 1 libplumeread1" ] ||
   fail "libplumeread1 has no shlibs entry for libplumeread 1"
 # shellcheck disable=SC2046
 check_files "$development" "usr/include(/plumeread\\.h)?|$libdir/(libplumeread\\.so|pkgconfig(/plumeread\\.pc)?|cmake(/Plumeread(/.*)?)?)|usr/share/(doc|lintian)/.*" \
@@ -81,8 +81,9 @@ check_files "$python" 'usr/lib/python3(/dist-packages(/plumeread(/.*)?)?)?|usr/s
   usr/lib/python3/dist-packages/plumeread/_plumeread.pyi usr/lib/python3/dist-packages/plumeread/py.typed $(doc python3-plumeread)
 check_control "$python" libc6 libstdc++6 libonig5 libicu "python3 (>="
 grep -q python3-distributed <<<"$(dpkg-deb -f "$python" Recommends)" || fail "python3-plumeread does not recommend python3-distributed"
-dpkg-deb -c "$python" | grep -qE '/plumeread/_plumeread\.cpython-[0-9]+-[^/]*\.so$' || fail "python3-plumeread lacks its compiled part"
-! dpkg-deb -c "$python" | grep -q __pycache__ || fail "python3-plumeread holds compiled bytecode"
+python_files="$(dpkg-deb -c "$python")"
+grep -qE '/plumeread/_plumeread\.cpython-[0-9]+-[^/]*\.so$' <<<"$python_files" || fail "python3-plumeread lacks its compiled part"
+! grep -q __pycache__ <<<"$python_files" || fail "python3-plumeread holds compiled bytecode"
 
 echo "== lintian"
 if command -v lintian >/dev/null 2>&1; then
