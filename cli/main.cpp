@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <clocale>
 #include <cstring>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "cli/archive_run.h"
+#include "cli/decode_option_names.h"
 #include "cli/file_io.h"
 #include "cli/mail_decode.h"
 #include "cli/mbox_reader.h"
@@ -37,12 +39,9 @@ bool StandardOutputWantsUtf8() {
   return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-decoder::TextCode TextCodeNamed(const std::string& name) {
-  if (name == "iso-2022-jp") return decoder::TextCode::Iso2022Jp;
-  if (name == "shift_jis") return decoder::TextCode::ShiftJis;
-  if (name == "euc-jp") return decoder::TextCode::EucJp;
-  if (name == "utf-8") return decoder::TextCode::Utf8;
-  return decoder::TextCode::Auto;
+template <std::size_t N>
+std::vector<std::string> Names(const std::array<const char*, N>& values) {
+  return {values.begin(), values.end()};
 }
 
 bool IsFolder(const std::string& path) {
@@ -85,9 +84,9 @@ int main(int argc, char** argv) {
       ->required();
   app.add_flag("--paste", pasted, "Treat the input as text pasted into the window (repairs broken header lines, @ Correction, trimming)");
   app.add_option("--hide-file-code", hideFileCode, "Leave the encoded content of attachments out: on|off (default on)")
-      ->check(CLI::IsMember({"on", "off"}));
+      ->check(CLI::IsMember(Names(cli::kSwitchValues)));
   app.add_option("--at-correction", atCorrection, "Turn full-width at signs into @ in pasted text: on|off (default on)")
-      ->check(CLI::IsMember({"on", "off"}));
+      ->check(CLI::IsMember(Names(cli::kSwitchValues)));
   app.add_option("-o,--output", outputPath,
                  "Write the result to this file (atomically) instead of standard output; with several inputs, a "
                  "folder or an mbox: the folder for the results, mirroring the inputs (mail N of an mbox goes "
@@ -101,12 +100,12 @@ int main(int argc, char** argv) {
       app.add_option("--encoding", encoding,
                      "Result code: sjis (Shift_JIS with CR LF, byte for byte what the window copies) or utf8 (UTF-8 "
                      "with LF, every character as itself). Default: utf8 on a UTF-8 terminal, sjis otherwise")
-          ->check(CLI::IsMember({"sjis", "utf8"}));
+          ->check(CLI::IsMember(Names(cli::kEncodingValues)));
   app.add_flag("--utf8", utf8, "Short for --encoding=utf8")->excludes(encodingOption);
   app.add_option("--charset", charset,
                  "Read text bodies and raw header text in this code whatever their labels say: "
                  "auto|iso-2022-jp|shift_jis|euc-jp|utf-8 (default auto: the labels)")
-      ->check(CLI::IsMember({"auto", "iso-2022-jp", "shift_jis", "euc-jp", "utf-8"}));
+      ->check(CLI::IsMember(Names(cli::kCharsetValues)));
   app.set_version_flag("--version", "plumeread-cli " PLUMEREAD_VERSION);
 
   try {
@@ -118,14 +117,14 @@ int main(int argc, char** argv) {
     return kUsageOrIoError;
   }
 
+  // Every value was checked by the parser against the same names.
   cli::DecodeSettings settings;
-  decoder::DecodeOptions& options = settings.options;
-  options.hideFileCode = hideFileCode == "on";
-  options.atCorrection = atCorrection == "on";
-  options.textCode = TextCodeNamed(charset);
   if (utf8) encoding = "utf8";
   if (encoding.empty()) encoding = outputPath.empty() && StandardOutputWantsUtf8() ? "utf8" : "sjis";
-  if (encoding == "utf8") options.resultCode = decoder::ResultCode::Unicode;
+  cli::SetDecodeOption(settings, "hide-file-code", hideFileCode);
+  cli::SetDecodeOption(settings, "at-correction", atCorrection);
+  cli::SetDecodeOption(settings, "charset", charset);
+  cli::SetDecodeOption(settings, "encoding", encoding);
   settings.pasted = pasted;
 
   if (WantsArchiveRun(inputs, outputPath)) {
