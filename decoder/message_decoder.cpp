@@ -114,7 +114,7 @@ void MessageDecoder::WriteSinglePartBody(mime::TextStream& out) {
     from = line.next;
   }
   mime::WriteBody(message_, from, text::EndOfLines(message_), block_.encoding,
-                  mime::ReadingOf(block_.charset, options_, true), mime::BodyForm::Message, out, work_.body,
+                  mime::ReadingOf(block_.charset, options_), mime::BodyForm::Message, out, work_.body,
                   mime::BodyProgress{&options_, total});
 }
 

@@ -33,7 +33,7 @@ CharsetCode CharsetNamedInLine(std::string_view line) {
   return CharsetCode::None;
 }
 
-BodyReading ReadingOf(CharsetCode declared, const DecodeOptions& options, bool rawUtf8Allowed) {
+BodyReading ReadingOf(CharsetCode declared, const DecodeOptions& options) {
   const codec::Unmappable unmappable = UnmappableFor(options);
   switch (options.textCode) {
     case TextCode::Iso2022Jp: return {CharsetCode::Iso2022Jp, false, true, unmappable};
@@ -44,7 +44,7 @@ BodyReading ReadingOf(CharsetCode declared, const DecodeOptions& options, bool r
   }
   const bool labelLeavesRoom = declared == CharsetCode::None || declared == CharsetCode::Iso2022Jp ||
                                declared == CharsetCode::ShiftJis || declared == CharsetCode::EucJp;
-  return {declared, rawUtf8Allowed && labelLeavesRoom, false, unmappable};
+  return {declared, labelLeavesRoom, false, unmappable};
 }
 
 bool LooksLikeRawUtf8(std::string_view text) {

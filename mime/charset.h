@@ -48,9 +48,9 @@ struct BodyReading {
   codec::Unmappable unmappable = codec::Unmappable::Substitute;  // kept characters for a Unicode result
 };
 
-// The reading of a body declared in `declared`: the user's text code when there is one, else the label;
-// `rawUtf8Allowed` says whether the body is one that raw UTF-8 is looked for in.
-BodyReading ReadingOf(CharsetCode declared, const DecodeOptions& options, bool rawUtf8Allowed);
+// The reading of a text body (a text part's, a single-part message's or an embedded message's) declared
+// in `declared`: the user's text code when there is one, else the label.
+BodyReading ReadingOf(CharsetCode declared, const DecodeOptions& options);
 
 // Whether a text read by its label is taken for raw UTF-8: no ESC, strict UTF-8, and at least two
 // multi-byte sequences.

@@ -61,8 +61,8 @@ void DecodeEmbeddedMessage(std::string& body, const DecodeOptions& options) {
       break;
     default: break;
   }
-  // An embedded message's body is not looked at for raw UTF-8 under its label.
-  ConvertTrimmedCopy(innerBody, ReadingOf(CharsetOf(innerHeader), options, false));
+  // Like a text part's body, it may be raw UTF-8 under its label.
+  ConvertTrimmedCopy(innerBody, ReadingOf(CharsetOf(innerHeader), options));
 
   const std::string decodedHeader = DecodeHeaderOf(innerHeader, options);
   std::string rewritten;
@@ -198,7 +198,7 @@ void WriteWholePart(const PartSource& part, const PartHeaderFacts& facts, const 
         out.WriteCrLf(part.header);
       }
       if (!hasBody) return;
-      WriteBody(*part.source, part.bodyFrom, part.bodyTo, facts.encoding, ReadingOf(facts.charset, options, true),
+      WriteBody(*part.source, part.bodyFrom, part.bodyTo, facts.encoding, ReadingOf(facts.charset, options),
                 BodyForm::TextPart, out, scratch);
       out.Write(kEmptyLine);
       return;

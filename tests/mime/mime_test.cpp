@@ -242,12 +242,11 @@ TEST(BodyReadingTest, TheLabelOrTheUsersCode) {
   mime::DecodeOptions options;
   // Raw UTF-8 is looked for under no label, us-ascii and the Japanese labels, never under another.
   for (const CharsetCode code : {CharsetCode::None, CharsetCode::Iso2022Jp, CharsetCode::ShiftJis, CharsetCode::EucJp})
-    EXPECT_TRUE(mime::ReadingOf(code, options, true).rawUtf8) << static_cast<int>(code);
+    EXPECT_TRUE(mime::ReadingOf(code, options).rawUtf8) << static_cast<int>(code);
   for (const CharsetCode code : {CharsetCode::Unlisted, CharsetCode::Utf8, CharsetCode::Utf7})
-    EXPECT_FALSE(mime::ReadingOf(code, options, true).rawUtf8) << static_cast<int>(code);
-  EXPECT_FALSE(mime::ReadingOf(CharsetCode::None, options, false).rawUtf8);
+    EXPECT_FALSE(mime::ReadingOf(code, options).rawUtf8) << static_cast<int>(code);
   options.textCode = mime::TextCode::EucJp;
-  const mime::BodyReading chosen = mime::ReadingOf(CharsetCode::Utf8, options, true);
+  const mime::BodyReading chosen = mime::ReadingOf(CharsetCode::Utf8, options);
   EXPECT_EQ(chosen.charset, CharsetCode::EucJp);
   EXPECT_TRUE(chosen.forced);
   EXPECT_FALSE(chosen.rawUtf8);
@@ -360,6 +359,18 @@ TEST(DecodePartTest, EmbeddedMessageHeaderIsDecodedLikeAMessageHeader) {
                            "\r\nX-Note: plain\r\n\r\nbody\r\n";
   EXPECT_EQ(Decoded(part), "--b\r\nContent-Type: message/rfc822\r\n\r\nSubject: \x82\xa0\x82\xa2\r\nX-Note: plain\r\n\r\n"
                            "body\r\n\r\n\r\n");
+}
+
+TEST(DecodePartTest, EmbeddedMessageBodyMayBeRawUtf8LikeATextPart) {
+  const std::string head = "--b\r\nContent-Type: message/rfc822\r\n\r\nSubject: x\r\n";
+  // Two multi-byte sequences under no label, under a Japanese label: UTF-8.
+  EXPECT_EQ(Decoded(head + "\r\n\xe3\x81\x82\xe3\x81\x84\r\n"), head + "\r\n\x82\xa0\x82\xa2\r\n\r\n");
+  EXPECT_EQ(Decoded(head + "Content-Type: text/plain; charset=iso-2022-jp\r\n\r\n\xe3\x81\x82\xe3\x81\x84\r\n"),
+            head + "Content-Type: text/plain; charset=iso-2022-jp\r\n\r\n\x82\xa0\x82\xa2\r\n\r\n");
+  // One sequence, or another charset's label: as it came.
+  EXPECT_EQ(Decoded(head + "\r\n\xc3\xa9 abc\r\n"), head + "\r\n\xc3\xa9 abc\r\n\r\n\r\n");
+  EXPECT_EQ(Decoded(head + "Content-Type: text/plain; charset=iso-8859-1\r\n\r\n\xe3\x81\x82\xe3\x81\x84\r\n"),
+            head + "Content-Type: text/plain; charset=iso-8859-1\r\n\r\n\xe3\x81\x82\xe3\x81\x84\r\n\r\n\r\n");
 }
 
 TEST(DecodePartTest, PreambleAndClosingChunksPassThrough) {
@@ -669,7 +680,7 @@ std::string WholeChunk(const std::string& chunk, const mime::DecodeOptions& opti
       case mime::PartKind::Text: {
         (void)mime::DecodePartBody(body, mime::TransferEncodingOf(header));
         std::string copy(text::TrimRight(body));
-        if (mime::ConvertBodyText(copy, mime::ReadingOf(mime::CharsetOf(header), options, true))) body = std::move(copy);
+        if (mime::ConvertBodyText(copy, mime::ReadingOf(mime::CharsetOf(header), options))) body = std::move(copy);
         body += "\r\n\r\n";
         break;
       }
