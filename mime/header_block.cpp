@@ -1,6 +1,7 @@
 // The header block of a message: unfolding, boundaries, transfer encoding, charset, header words.
 #include "mime/header_block.h"
 
+#include "mime/field_value.h"
 #include "mime/header_words.h"
 #include "text/line_reader.h"
 #include "text/text_operations.h"
@@ -58,9 +59,9 @@ HeaderBlock ReadHeaderBlock(const text::SourceText& message, BoundaryList& bound
       break;
     }
     boundaries.AddFrom(line);
-    if (text::StartsWithNoCase(line, "content-transfer-encoding: base64"))
+    if (FieldValueStartsWith(line, "content-transfer-encoding:", "base64"))
       block.encoding = TransferEncoding::Base64;
-    else if (text::StartsWithNoCase(line, "content-transfer-encoding: quoted-printable"))
+    else if (FieldValueStartsWith(line, "content-transfer-encoding:", "quoted-printable"))
       block.encoding = TransferEncoding::QuotedPrintable;
     if (text::MayContainNoCase(line, "charset=") && text::ContainsNoCase(line, "charset="))
       block.charset = CharsetNamedIn(line, block.charset);

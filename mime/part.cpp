@@ -10,6 +10,7 @@
 #include "text/text_operations.h"
 #include "mime/attachment_header.h"
 #include "mime/charset.h"
+#include "mime/field_value.h"
 #include "mime/header_block.h"
 #include "mime/part_body.h"
 
@@ -114,15 +115,10 @@ bool NamesAFile(std::string_view header) {
          FieldLineHasParameter(header, "content-disposition:", "filename", "=*");
 }
 
-// Each pattern below is run only where the bytes hold its literal part, which it needs to match.
-bool IsTextHeader(std::string_view header) {
-  return text::MayContainNoCase(header, "content-type: text/") &&
-         pattern::RegMatch("/^Content-Type: text\\//kmi", header);
-}
+bool IsTextHeader(std::string_view header) { return HasFieldValueStartingWith(header, "content-type:", "text/"); }
 
 bool IsMessageHeader(std::string_view header) {
-  return text::MayContainNoCase(header, "content-type: message/rfc822") &&
-         pattern::RegMatch("/^Content-Type: message\\/rfc822/kmi", header);
+  return HasFieldValueStartingWith(header, "content-type:", "message/rfc822");
 }
 
 PartKind PartKindOf(std::string_view header) {
@@ -133,12 +129,8 @@ PartKind PartKindOf(std::string_view header) {
 }
 
 TransferEncoding TransferEncodingOf(std::string_view header) {
-  if (!text::MayContainNoCase(header, "content-transfer-encoding: ")) return TransferEncoding::None;
-  if (text::MayContainNoCase(header, "content-transfer-encoding: base64") &&
-      pattern::RegMatch("/^Content-Transfer-Encoding: base64/kmi", header))
-    return TransferEncoding::Base64;
-  if (text::MayContainNoCase(header, "content-transfer-encoding: quoted-printable") &&
-      pattern::RegMatch("/^Content-Transfer-Encoding: quoted-printable/kmi", header))
+  if (HasFieldValueStartingWith(header, "content-transfer-encoding:", "base64")) return TransferEncoding::Base64;
+  if (HasFieldValueStartingWith(header, "content-transfer-encoding:", "quoted-printable"))
     return TransferEncoding::QuotedPrintable;
   return TransferEncoding::None;
 }

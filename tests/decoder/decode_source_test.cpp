@@ -102,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         MailCase{"raw-utf8-header.eml", "raw-utf8-header.expected", false, true},
         MailCase{"raw-utf8-8bit-body.eml", "raw-utf8-8bit-body.expected", false, true},
         MailCase{"raw-utf8-parts.eml", "raw-utf8-parts.expected", false, true},
+        // Part headers written without a space after the colon, as phones write them.
+        MailCase{"phone-header-without-space.eml", "phone-header-without-space.expected", false, true},
         // An embedded message inside an embedded message: its body, raw UTF-8 under no label, as UTF-8.
         MailCase{"forwarded-inside-forwarded.eml", "forwarded-inside-forwarded.expected", false, true},
         // Texts that read as before: Shift_JIS and EUC-JP raw in a header and a body, a short EUC-JP

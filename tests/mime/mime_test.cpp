@@ -322,9 +322,22 @@ TEST(DecodePartTest, TextPartIsConvertedAndFollowedByAnEmptyLine) {
             "--b\r\nContent-Type: text/plain; charset=iso-2022-jp\r\n\r\n\x82\xa0\r\n\r\n");
 }
 
-TEST(DecodePartTest, KindNeedsOneSpaceAfterTheColon) {
-  const std::string part = "--b\r\nContent-Type:text/plain; charset=iso-2022-jp\r\n\r\n\x1b$B$\"\x1b(B\r\n";
-  EXPECT_EQ(Decoded(part), part);
+TEST(DecodePartTest, FieldValuesAfterAnySpacingOrNone) {
+  // The kind and the transfer encoding are read past any run of spaces and tabs after the colon.
+  for (const std::string gap : {"", " ", "  ", "\t", " \t "}) {
+    const std::string text = "Content-Type:" + gap + "text/plain; charset=iso-2022-jp\r\n";
+    EXPECT_EQ(mime::PartKindOf(text), mime::PartKind::Text) << gap.size();
+    EXPECT_EQ(mime::PartKindOf("X: 1\r\ncontent-type:" + gap + "Message/RFC822\r\n"), mime::PartKind::Message);
+    EXPECT_EQ(mime::TransferEncodingOf("Content-Transfer-Encoding:" + gap + "BASE64\r\n"), mime::TransferEncoding::Base64);
+    EXPECT_EQ(mime::TransferEncodingOf("X: 1\r\nContent-Transfer-Encoding:" + gap + "quoted-printable\r\n"),
+              mime::TransferEncoding::QuotedPrintable);
+    const std::string part = "--b\r\n" + text + "\r\n\x1b$B$\"\x1b(B\r\n";
+    EXPECT_EQ(Decoded(part), "--b\r\n" + text + "\r\n\x82\xa0\r\n\r\n");
+  }
+  // Only at the start of a line, and only spaces and tabs between.
+  EXPECT_EQ(mime::PartKindOf("X-Content-Type: text/plain\r\n"), mime::PartKind::Other);
+  EXPECT_EQ(mime::PartKindOf("Content-Type:\r\n text/plain\r\n"), mime::PartKind::Other);
+  EXPECT_EQ(mime::TransferEncodingOf("Content-Transfer-Encoding:=base64\r\n"), mime::TransferEncoding::None);
 }
 
 TEST(DecodePartTest, CharsetAtTheStartOfALineIsNotFound) {
