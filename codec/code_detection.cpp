@@ -257,8 +257,8 @@ void step_sjis(Recogniser<SjisState>& r, unsigned char b) {
     } else if (in_range(b, 0xA1, 0xDF)) {
       r.weight += 1;
       r.result = Detected::Sjis;
-    } else if (in_range(b, 0x81, 0x9F) || in_range(b, 0xE0, 0xEF)) {
-      r.state = S::SecondByte;  // this recogniser's first-byte range stops at EF
+    } else if (in_range(b, 0x81, 0x9F) || in_range(b, 0xE0, 0xF9)) {
+      r.state = S::SecondByte;  // F0-F9: the user-defined codes of code page 932 (phone emoji among them)
     } else {
       r.fail();
     }
