@@ -76,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"LoneLeadByte", "\x82", -1},
         // "題名" and docomo's emoji F8D7: the user-defined codes F040-F9FC are characters.
         DetectionCase{"SjisUserDefinedCode", "\x91\xE8\x96\xBC\xF8\xD7", 19},
+        DetectionCase{"SjisIbmExtension", "\x91\xE8\xFB\xFC", 19},
         DetectionCase{"SjisUserDefinedLeadWithoutTrail", "\x91\xE8\xF8 ", -1}),
     [](const ::testing::TestParamInfo<DetectionCase>& case_info) { return std::string(case_info.param.name); });
 

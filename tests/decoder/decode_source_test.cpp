@@ -106,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         MailCase{"phone-header-without-space.eml", "phone-header-without-space.expected", false, true},
         // A Shift_JIS word holding a user-defined code (docomo's emoji F8D7) decodes like any other.
         MailCase{"shift-jis-user-defined-code.eml", "shift-jis-user-defined-code.expected", false, true},
+        // A Shift_JIS word holding an IBM extension (髙, FBFC) decodes too.
+        MailCase{"shift-jis-ibm-extension-word.eml", "shift-jis-ibm-extension-word.expected", false, true},
         // An embedded message inside an embedded message: its body, raw UTF-8 under no label, as UTF-8.
         MailCase{"forwarded-inside-forwarded.eml", "forwarded-inside-forwarded.expected", false, true},
         // Texts that read as before: Shift_JIS and EUC-JP raw in a header and a body, a short EUC-JP
