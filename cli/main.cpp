@@ -55,7 +55,7 @@ bool IsFolder(const std::string& path) {
 bool WantsArchiveRun(const std::vector<std::string>& inputs, const std::string& outputPath) {
   if (inputs.size() > 1) return true;
   if (outputPath.empty() || inputs.front() == "-") return false;
-  return IsFolder(inputs.front()) || IsFolder(outputPath) || cli::FileStartsLikeMbox(inputs.front());
+  return IsFolder(inputs.front()) || IsFolder(outputPath) || cli::IsMboxFile(inputs.front());
 }
 
 }  // namespace
