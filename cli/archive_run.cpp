@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "cli/disk_flush.h"
 #include "cli/file_io.h"
 #include "cli/input_census.h"
 #include "cli/input_walk.h"
@@ -148,6 +149,9 @@ bool ArchiveRun::AlreadyDone(const MailJob& job) const {
   std::error_code ec;
   const fs::file_time_type resultTime = fs::last_write_time(job.result, ec);
   if (ec) return false;
+  // An empty result is what a power loss leaves of one that never reached the disk: a decode always
+  // writes something.
+  if (fs::file_size(job.result, ec) == 0 || ec) return false;
   if (job.mboxTime) return resultTime > *job.mboxTime;
   const fs::file_time_type sourceTime = fs::last_write_time(job.sourceFile, ec);
   return !ec && resultTime > sourceTime;
@@ -219,6 +223,8 @@ int ArchiveRun::Run() {
   WalkInputs(settings_.inputs, resultsIdentity, [this](FoundInput found) { Found(std::move(found)); });
   queue_->Close();
   for (auto& worker : pool) worker.join();
+  // Exit 0 promises results that are on disk: --skip-existing trusts them on the next run.
+  if (std::string error; summary_.Counts().decoded > 0 && !FlushToDisk(settings_.resultsFolder, error)) Fail(error);
 
   const double seconds = progress_->Seconds();
   progress_->Stop();

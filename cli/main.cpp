@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1u, 256u));
   app.add_flag("-q,--quiet", quiet, "No progress line and no summary line when there are many mails");
   app.add_flag("--skip-existing", skipExisting,
-               "Leave out a mail whose result file is newer than its source (to resume an interrupted run)");
+               "Leave out a mail whose result file is newer than its source and not empty (to resume an interrupted run)");
   auto* encodingOption =
       app.add_option("--encoding", encoding,
                      "Result code: sjis (Shift_JIS with CR LF, byte for byte what the window copies) or utf8 (UTF-8 "

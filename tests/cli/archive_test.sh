@@ -113,7 +113,8 @@ check "no temporary file is left" test "$(find "$work/o-atomic" -name '.*tmp*' |
 "$cli" "${mails[1]}" >"$work/single.out"
 check "the other result is whole" cmp -s "$work/o-atomic/$(basename "${mails[1]}").txt" "$work/single.out"
 
-# --skip-existing: a resumed run decodes only what has no result, or an older one.
+# --skip-existing: a resumed run decodes only what has no result, an older one or an empty one (what a
+# power loss leaves of a result that never reached the disk).
 cp -r "$work/out1" "$work/resume"
 victim=$(cd "$work/resume/in" && find . -type f -name '*.txt' ! -path '*box.mbox*' | head -n 1 | cut -c3-)
 rm "$work/resume/in/$victim"
@@ -121,11 +122,12 @@ touch -d '2000-01-01' "$work/resume/in/nested/box.mbox/000002.txt"
 touch -d '2001-01-01' "$in/nested/box.mbox"
 echo "stale" >"$work/resume/in/nested/box.mbox/000003.txt"
 touch -d '2002-01-01' "$work/resume/in/nested/box.mbox/000003.txt"
+: >"$work/resume/in/nested/box.mbox/000004.txt"
 total=$((${#mails[@]} * 2 + 2))
 "$cli" --skip-existing -j 2 -o "$work/resume" "$in" 2>"$work/resume.err"; rc=$?
 check "--skip-existing exits 0" test "$rc" -eq 0
-check "--skip-existing decodes the missing and the older result only" \
-  grep -q "^plumeread-cli: 2 decoded, 0 not mail, 0 errors, $((total - 2)) skipped as done" "$work/resume.err"
+check "--skip-existing decodes the missing, the older and the empty result only" \
+  grep -q "^plumeread-cli: 3 decoded, 0 not mail, 0 errors, $((total - 3)) skipped as done" "$work/resume.err"
 check "--skip-existing leaves a newer result as it is" grep -q "^stale" "$work/resume/in/nested/box.mbox/000003.txt"
 rm "$work/resume/in/nested/box.mbox/000003.txt"
 "$cli" -q --skip-existing -o "$work/resume" "$in"
