@@ -440,6 +440,12 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
       if (f.hasEsc) return false;
       return readUtf8();
     case CharsetCode::Utf7: return false;
+    case CharsetCode::None:
+      // An unlabelled text that is not UTF-8 may be EUC-JP, which the code detection over the whole
+      // text decides: the plain way asks it.
+      if (!f.hasEsc && !f.utf8.Valid()) return false;
+      conversion = f.hasEscDollarB ? Conversion::Iso2022Jp : Conversion::Raw;
+      return true;
     default:
       conversion = f.hasEscDollarB ? Conversion::Iso2022Jp : Conversion::Raw;
       return true;
@@ -456,7 +462,9 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
                const BodyProgress& progress) {
   Line firstLine;
   if (!LineCursor(source, from, to).Next(firstLine)) return;
-  const bool checkUtf8 = reading.charset == CharsetCode::Utf8 || reading.rawUtf8;
+  // An unlabelled text is looked at for UTF-8 too: EUC-JP is looked for only where it is not.
+  const bool checkUtf8 = reading.charset == CharsetCode::Utf8 || reading.rawUtf8 ||
+                         (reading.charset == CharsetCode::None && !reading.forced);
 
   Facts facts;
   if (encoding != TransferEncoding::None) {

@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "codec/code_detection.h"
 #include "codec/code_kind.h"
 #include "codec/codec.h"
 #include "mime/utf8_stream.h"
@@ -59,6 +60,15 @@ bool LooksLikeRawUtf8(std::string_view text) {
   return validator.Valid();
 }
 
+bool LooksLikeUnlabelledEucJp(std::string_view text) {
+  if (text.find('\x1b') != std::string_view::npos) return false;
+  Utf8Validator validator;
+  validator.Feed(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  validator.Finish();
+  if (validator.Valid()) return false;
+  return code_kind_of(detect_japanese_code(text.data(), text.size())) == codec::kEucJp;
+}
+
 std::optional<std::string> ConvertUnicodeText(std::string_view source, CharsetCode code, codec::Unmappable unmappable) {
   source = source.substr(0, source.find('\0'));
   if (code == CharsetCode::Utf7) return unicode::Utf7ToCp932(source, unmappable);
@@ -108,8 +118,11 @@ bool ConvertTextCharset(std::string& text, CharsetCode code, codec::Unmappable u
 
 bool ConvertBodyText(std::string& text, const BodyReading& reading) {
   if (!reading.forced) {
-    if (reading.rawUtf8 && !text.empty() && LooksLikeRawUtf8(text.substr(0, text.find('\0'))))
+    const std::string_view upToNul = std::string_view(text).substr(0, text.find('\0'));
+    if (reading.rawUtf8 && !text.empty() && LooksLikeRawUtf8(upToNul))
       return ConvertTextCharset(text, CharsetCode::Utf8, reading.unmappable);
+    if (reading.charset == CharsetCode::None && LooksLikeUnlabelledEucJp(upToNul))
+      return ConvertTextCharset(text, CharsetCode::EucJp, reading.unmappable);
     return ConvertTextCharset(text, reading.charset, reading.unmappable);
   }
   // The chosen code alone; the text codes a user can choose hold no UTF-7, which stands as it is.

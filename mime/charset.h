@@ -56,6 +56,10 @@ BodyReading ReadingOf(CharsetCode declared, const DecodeOptions& options);
 // multi-byte sequences.
 bool LooksLikeRawUtf8(std::string_view text);
 
+// Whether an unlabelled text (no charset, or us-ascii) is taken for EUC-JP: no ESC, not valid UTF-8,
+// and the code detection names EUC-JP without doubt (not "EUC-JP or Shift_JIS", not broken).
+bool LooksLikeUnlabelledEucJp(std::string_view text);
+
 // UTF-7 or UTF-8 text, up to its first NUL, as Shift_JIS; nullopt on malformed input or any other code.
 std::optional<std::string> ConvertUnicodeText(std::string_view source, CharsetCode code,
                                               codec::Unmappable unmappable = codec::Unmappable::Substitute);
@@ -66,7 +70,8 @@ std::optional<std::string> ConvertUnicodeText(std::string_view source, CharsetCo
 [[nodiscard]] bool ConvertTextCharset(std::string& text, CharsetCode code, codec::Unmappable unmappable = codec::Unmappable::Substitute);
 
 // The same for a body read as `reading` says: a raw UTF-8 text (LooksLikeRawUtf8) under a label that
-// leaves room for it converts from UTF-8; a forced code converts by that code alone.
+// leaves room for it converts from UTF-8, an unlabelled EUC-JP text (LooksLikeUnlabelledEucJp) from
+// EUC-JP; a forced code converts by that code alone.
 [[nodiscard]] bool ConvertBodyText(std::string& text, const BodyReading& reading);
 
 }  // namespace mime

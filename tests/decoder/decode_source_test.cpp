@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         MailCase{"shift-jis-user-defined-code.eml", "shift-jis-user-defined-code.expected", false, true},
         // A Shift_JIS word holding an IBM extension (髙, FBFC) decodes too.
         MailCase{"shift-jis-ibm-extension-word.eml", "shift-jis-ibm-extension-word.expected", false, true},
+        // Parts without a charset of their own: EUC-JP read as EUC-JP; Shift_JIS and "é abc" as they came.
+        MailCase{"unlabelled-euc-jp-parts.eml", "unlabelled-euc-jp-parts.expected", false, true},
         // An embedded message inside an embedded message: its body, raw UTF-8 under no label, as UTF-8.
         MailCase{"forwarded-inside-forwarded.eml", "forwarded-inside-forwarded.expected", false, true},
         // Texts that read as before: Shift_JIS and EUC-JP raw in a header and a body, a short EUC-JP

@@ -227,6 +227,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"EscLeavesItToIso2022Jp", {CharsetCode::Iso2022Jp, true}, "\xe6\x97\xa5\xe6\x9c\xac\x1b$B$\"\x1b(B",
                     true, "\xe6\x97\xa5\xe6\x9c\xac\x82\xa0"},
         ReadingCase{"EucJpIsNotUtf8", {CharsetCode::EucJp, true}, "\xc6\xfc\xcb\xdc", true, "\x93\xfa\x96\x7b"},
+        // Without a label, EUC-JP that the detection names without doubt is read as EUC-JP; Shift_JIS,
+        // an undecided text, Latin-1 and a text under another charset's label stay as they came.
+        ReadingCase{"UnlabelledEucJp", {CharsetCode::None, true}, "\xc6\xfc\xcb\xdc\xb8\xec\n", true,
+                    "\x93\xfa\x96\x7b\x8c\xea\r\n"},
+        ReadingCase{"UnlabelledShiftJisStays", {CharsetCode::None, true}, kSjisNihon, false, kSjisNihon},
+        ReadingCase{"UnlabelledUndecidedStays", {CharsetCode::None, true}, "\xe0\xa1", false, "\xe0\xa1"},
+        ReadingCase{"UnlabelledLatin1Stays", {CharsetCode::None, true}, "caf\xe9", false, "caf\xe9"},
+        ReadingCase{"EucJpUnderAnotherLabelStays", {CharsetCode::Unlisted, false}, "\xc6\xfc\xcb\xdc", false,
+                    "\xc6\xfc\xcb\xdc"},
+        ReadingCase{"ChosenShiftJisLeavesEucJp", {CharsetCode::ShiftJis, false, true}, "\xc6\xfc\xcb\xdc", false,
+                    "\xc6\xfc\xcb\xdc"},
         // The user's code: that code alone, no ISO-2022-JP and no UTF-8 reading beside it.
         ReadingCase{"ChosenShiftJisLeavesUtf8", {CharsetCode::ShiftJis, false, true}, kUtf8Nihon, false, kUtf8Nihon},
         ReadingCase{"ChosenShiftJisLeavesEsc", {CharsetCode::ShiftJis, false, true}, "\x1b$B$\"\x1b(B", false,
