@@ -110,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         MailCase{"shift-jis-ibm-extension-word.eml", "shift-jis-ibm-extension-word.expected", false, true},
         // Parts without a charset of their own: EUC-JP read as EUC-JP; Shift_JIS and "é abc" as they came.
         MailCase{"unlabelled-euc-jp-parts.eml", "unlabelled-euc-jp-parts.expected", false, true},
+        // RFC 2231 names in damaged headers: a quote never closed, a line that starts with a stray byte.
+        MailCase{"rfc2231-damaged.eml", "rfc2231-damaged.expected", false, true},
         // An embedded message inside an embedded message: its body, raw UTF-8 under no label, as UTF-8.
         MailCase{"forwarded-inside-forwarded.eml", "forwarded-inside-forwarded.expected", false, true},
         // Texts that read as before: Shift_JIS and EUC-JP raw in a header and a body, a short EUC-JP
