@@ -6,6 +6,7 @@
 #include "codec/code_detection.h"
 #include "codec/code_kind.h"
 #include "codec/codec.h"
+#include "mime/sender_carrier.h"
 #include "mime/utf8_stream.h"
 #include "text/text_operations.h"
 #include "text/unicode_conversion.h"
@@ -37,15 +38,15 @@ CharsetCode CharsetNamedInLine(std::string_view line) {
 BodyReading ReadingOf(CharsetCode declared, const DecodeOptions& options) {
   const codec::Unmappable unmappable = UnmappableFor(options);
   switch (options.textCode) {
-    case TextCode::Iso2022Jp: return {CharsetCode::Iso2022Jp, false, true, unmappable};
-    case TextCode::ShiftJis: return {CharsetCode::ShiftJis, false, true, unmappable};
-    case TextCode::EucJp: return {CharsetCode::EucJp, false, true, unmappable};
-    case TextCode::Utf8: return {CharsetCode::Utf8, false, true, unmappable};
+    case TextCode::Iso2022Jp: return {CharsetCode::Iso2022Jp, false, true, unmappable, options.carrier};
+    case TextCode::ShiftJis: return {CharsetCode::ShiftJis, false, true, unmappable, options.carrier};
+    case TextCode::EucJp: return {CharsetCode::EucJp, false, true, unmappable, options.carrier};
+    case TextCode::Utf8: return {CharsetCode::Utf8, false, true, unmappable, options.carrier};
     case TextCode::Auto: break;
   }
   const bool labelLeavesRoom = declared == CharsetCode::None || declared == CharsetCode::Iso2022Jp ||
                                declared == CharsetCode::ShiftJis || declared == CharsetCode::EucJp;
-  return {declared, labelLeavesRoom, false, unmappable};
+  return {declared, labelLeavesRoom, false, unmappable, options.carrier};
 }
 
 bool LooksLikeRawUtf8(std::string_view text) {
@@ -116,18 +117,27 @@ bool ConvertTextCharset(std::string& text, CharsetCode code, codec::Unmappable u
   return ConvertIn(text, code, unmappable, true);
 }
 
-bool ConvertBodyText(std::string& text, const BodyReading& reading) {
-  if (!reading.forced) {
-    const std::string_view upToNul = std::string_view(text).substr(0, text.find('\0'));
-    if (reading.rawUtf8 && !text.empty() && LooksLikeRawUtf8(upToNul))
-      return ConvertTextCharset(text, CharsetCode::Utf8, reading.unmappable);
-    if (reading.charset == CharsetCode::None && LooksLikeUnlabelledEucJp(upToNul))
-      return ConvertTextCharset(text, CharsetCode::EucJp, reading.unmappable);
-    return ConvertTextCharset(text, reading.charset, reading.unmappable);
-  }
+CharsetCode BodyCodeOf(std::string_view text, const BodyReading& reading) {
   // The chosen code alone; the text codes a user can choose hold no UTF-7, which stands as it is.
-  const CharsetCode code = reading.charset == CharsetCode::Utf7 ? CharsetCode::None : reading.charset;
-  return ConvertIn(text, code, reading.unmappable, false);
+  if (reading.forced) return reading.charset == CharsetCode::Utf7 ? CharsetCode::None : reading.charset;
+  const std::string_view upToNul = text.substr(0, text.find('\0'));
+  if (reading.rawUtf8 && !text.empty() && LooksLikeRawUtf8(upToNul)) return CharsetCode::Utf8;
+  if (reading.charset == CharsetCode::None && LooksLikeUnlabelledEucJp(upToNul)) return CharsetCode::EucJp;
+  return reading.charset;
+}
+
+bool ConvertBodyText(std::string& text, const BodyReading& reading) {
+  const CharsetCode code = BodyCodeOf(text, reading);
+  // A chosen code reads no raw ISO-2022-JP beside it.
+  if (reading.forced) return ConvertIn(text, code, reading.unmappable, false);
+  return ConvertTextCharset(text, code, reading.unmappable);
+}
+
+void ConvertBodyCopy(std::string& body, const BodyReading& reading) {
+  std::string copy(text::TrimRight(body));
+  const bool emoji = reading.carrier != codec::Carrier::None && BodyShowsCarrierEmoji(BodyCodeOf(copy, reading), reading.carrier);
+  if (ConvertBodyText(copy, reading)) body = std::move(copy);
+  if (emoji) (void)codec::ReplaceCarrierEmoji(body, reading.carrier);
 }
 
 }  // namespace mime

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "codec/carrier_emoji.h"
 #include "codec/kept_character.h"
 #include "mime/decode_options.h"
 
@@ -46,6 +47,7 @@ struct BodyReading {
   bool rawUtf8 = false;  // missing, us-ascii, ISO-2022-JP, Shift_JIS or EUC-JP text may be raw UTF-8
   bool forced = false;   // read in `charset` alone: no raw ISO-2022-JP or raw UTF-8 reading
   codec::Unmappable unmappable = codec::Unmappable::Substitute;  // kept characters for a Unicode result
+  codec::Carrier carrier = codec::Carrier::None;  // whose emoji codes a Unicode result shows as emoji
 };
 
 // The reading of a text body (a text part's, a single-part message's or an embedded message's) declared
@@ -73,5 +75,13 @@ std::optional<std::string> ConvertUnicodeText(std::string_view source, CharsetCo
 // leaves room for it converts from UTF-8, an unlabelled EUC-JP text (LooksLikeUnlabelledEucJp) from
 // EUC-JP; a forced code converts by that code alone.
 [[nodiscard]] bool ConvertBodyText(std::string& text, const BodyReading& reading);
+
+// The code ConvertBodyText reads a body in.
+CharsetCode BodyCodeOf(std::string_view text, const BodyReading& reading);
+
+// A body as the rules finish it: a copy without its trailing blanks is converted (ConvertBodyText) and
+// replaces the body when it converted; then the reading's carrier codes show as emoji where the body
+// is the carrier's Shift_JIS text.
+void ConvertBodyCopy(std::string& body, const BodyReading& reading);
 
 }  // namespace mime

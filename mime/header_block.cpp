@@ -3,6 +3,7 @@
 
 #include "mime/field_value.h"
 #include "mime/header_words.h"
+#include "mime/sender_carrier.h"
 #include "text/line_reader.h"
 #include "text/text_operations.h"
 
@@ -98,8 +99,14 @@ std::string DecodeHeaderEntries(std::vector<HeaderEntry>& entries, const DecodeO
   std::string header;
   std::string decoded;
   for (HeaderEntry& entry : entries) {
-    if (DecodeHeaderWordsOf(entry.Text(), decoded, options)) header.append(decoded);
-    else header.append(entry.Text());
+    const bool wordsDecoded = DecodeHeaderWordsOf(entry.Text(), decoded, options);
+    if (!wordsDecoded && options.carrier == codec::Carrier::None) {
+      header.append(entry.Text());
+    } else {
+      if (!wordsDecoded) decoded.assign(entry.Text());
+      ShowCarrierEmojiInHeaderLine(entry.Text(), decoded, options.carrier);
+      header.append(decoded);
+    }
     header.append(kCrLf);
     std::string().swap(entry.folded);  // a long field is not held twice
     std::string().swap(decoded);

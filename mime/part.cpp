@@ -13,6 +13,7 @@
 #include "mime/field_value.h"
 #include "mime/header_block.h"
 #include "mime/part_body.h"
+#include "mime/sender_carrier.h"
 
 namespace mime {
 
@@ -30,13 +31,6 @@ void SplitAtEmptyLine(std::string_view text, std::string_view& head, std::string
     head = text.substr(0, at + kEmptyLine.size());
     rest = text.substr(at + kEmptyLine.size());
   }
-}
-
-// Converts a copy of the body without its trailing blanks; the body keeps its own text when the
-// conversion does not apply.
-void ConvertTrimmedCopy(std::string& body, const BodyReading& reading) {
-  std::string copy(text::TrimRight(body));
-  if (ConvertBodyText(copy, reading)) body = std::move(copy);
 }
 
 bool LooksLikeMessage(std::string_view body) {
@@ -62,10 +56,13 @@ void DecodeEmbeddedMessage(std::string& body, const DecodeOptions& options) {
       break;
     default: break;
   }
+  // Its sender's carrier, for the emoji of a Unicode result.
+  DecodeOptions own = options;
+  own.carrier = EmojiCarrierOfHeader(innerHeader, options);
   // Like a text part's body, it may be raw UTF-8 under its label.
-  ConvertTrimmedCopy(innerBody, ReadingOf(CharsetOf(innerHeader), options));
+  ConvertBodyCopy(innerBody, ReadingOf(CharsetOf(innerHeader), own));
 
-  const std::string decodedHeader = DecodeHeaderOf(innerHeader, options);
+  const std::string decodedHeader = DecodeHeaderOf(innerHeader, own);
   std::string rewritten;
   rewritten.reserve(decodedHeader.size() + innerBody.size() + 8);
   rewritten.append(decodedHeader).append("\r\n").append(innerBody).append(kEmptyLine);

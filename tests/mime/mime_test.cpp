@@ -17,6 +17,7 @@
 #include "mime/header_words.h"
 #include "mime/part.h"
 #include "mime/part_body.h"
+#include "mime/sender_carrier.h"
 #include "mime/text_stream.h"
 #include "mime/utf8_stream.h"
 #include "text/line_reader.h"
@@ -848,6 +849,32 @@ TEST(BoundaryListTest, SkipsOnlyLinesThatCannotMatter) {
       ASSERT_FALSE(text::MayContainNoCase(line.text, "boundary=")) << testing::PrintToString(text);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SenderCarrierTest, TheDomainsOfEachCarrier) {
+  using codec::Carrier;
+  const std::pair<const char*, Carrier> cases[] = {
+      {"docomo.ne.jp", Carrier::Docomo},       {"DoCoMo.NE.JP", Carrier::Docomo},
+      {"mail.docomo.ne.jp", Carrier::None},    {"ezweb.ne.jp", Carrier::Au},
+      {"hb.ezweb.ne.jp", Carrier::Au},         {"au.com", Carrier::Au},
+      {"xau.com", Carrier::None},              {"softbank.ne.jp", Carrier::SoftBank},
+      {"t.softbank.ne.jp", Carrier::SoftBank}, {"i.softbank.jp", Carrier::SoftBank},
+      {"softbank.jp", Carrier::None},          {"disney.ne.jp", Carrier::SoftBank},
+      {"k.vodafone.ne.jp", Carrier::SoftBank}, {"vodafone.ne.jp", Carrier::None},
+      {"notezweb.ne.jp", Carrier::None},       {"", Carrier::None},
+  };
+  for (const auto& [domain, carrier] : cases) EXPECT_EQ(mime::CarrierOfDomain(domain), carrier) << domain;
+}
+
+TEST(SenderCarrierTest, TheAddressesDomain) {
+  EXPECT_EQ(mime::AddressDomain(" =?ISO-2022-JP?B?GyRCRURDZhsoQg==?= <taro@docomo.ne.jp>"), "docomo.ne.jp");
+  EXPECT_EQ(mime::AddressDomain(" taro@ezweb.ne.jp (Taro)"), "ezweb.ne.jp");
+  EXPECT_EQ(mime::AddressDomain(" <>"), "");
+  EXPECT_EQ(mime::AddressDomain(" Taro"), "");
 }
 
 }  // namespace
