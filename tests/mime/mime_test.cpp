@@ -878,3 +878,25 @@ TEST(SenderCarrierTest, TheAddressesDomain) {
 }
 
 }  // namespace
+
+namespace {
+
+// An attachment's name in a Shift_JIS word shows the carrier's emoji in a Unicode result only.
+TEST(SenderCarrierTest, AttachmentNamesShowTheCarriersEmoji) {
+  const std::string header = "Content-Type: image/jpeg; name=\"=?Shift_JIS?B?+Yc=?=.jpg\"\r\n\r\n";  // F987
+  mime::DecodeOptions options;
+  options.carrier = codec::Carrier::Docomo;
+  options.resultCode = mime::ResultCode::Unicode;
+  std::string shown = header;
+  mime::RewriteAttachmentHeader(shown, options);
+  char kept[codec::kKeptCharacterSize];
+  const std::string keycap = "1" + std::string(kept, codec::PutKeptCharacter(kept, 0xFE0F)) +
+                             std::string(kept, codec::PutKeptCharacter(kept, 0x20E3));
+  EXPECT_EQ(shown, "Content-Type: image/jpeg; name=\"" + keycap + ".jpg\"\r\n\r\n");
+  options.carrier = codec::Carrier::None;
+  std::string kept932 = header;
+  mime::RewriteAttachmentHeader(kept932, options);
+  EXPECT_EQ(kept932, "Content-Type: image/jpeg; name=\"\xf9\x87.jpg\"\r\n\r\n");
+}
+
+}  // namespace
