@@ -44,6 +44,9 @@ bool ResultIsDone(const fs::path& result, const fs::path& sourceFile, const std:
   std::error_code ec;
   const fs::file_time_type resultTime = fs::last_write_time(result, ec);
   if (ec) return false;
+  // An empty result is what a power loss leaves of one that never reached the disk: a decode always
+  // writes something.
+  if (fs::file_size(result, ec) == 0 || ec) return false;
   if (mboxTime) return resultTime > *mboxTime;
   const fs::file_time_type sourceTime = fs::last_write_time(sourceFile, ec);
   return !ec && resultTime > sourceTime;

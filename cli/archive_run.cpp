@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cli/archive_mails.h"
+#include "cli/disk_flush.h"
 #include "cli/file_io.h"
 #include "cli/input_census.h"
 #include "cli/input_walk.h"
@@ -193,6 +194,8 @@ int ArchiveRun::Run() {
   WalkInputs(settings_.inputs, resultsIdentity, [this](FoundInput found) { Found(std::move(found)); });
   queue_->Close();
   for (auto& worker : pool) worker.join();
+  // Exit 0 promises results that are on disk: --skip-existing trusts them on the next run.
+  if (std::string error; summary_.Counts().decoded > 0 && !FlushToDisk(settings_.resultsFolder, error)) Fail(error);
 
   const double seconds = progress_->Seconds();
   progress_->Stop();

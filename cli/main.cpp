@@ -54,7 +54,7 @@ bool IsFolder(const std::string& path) {
 bool WantsArchiveRun(const std::vector<std::string>& inputs, const std::string& outputPath) {
   if (inputs.size() > 1) return true;
   if (outputPath.empty() || inputs.front() == "-") return false;
-  return IsFolder(inputs.front()) || IsFolder(outputPath) || cli::FileStartsLikeMbox(inputs.front());
+  return IsFolder(inputs.front()) || IsFolder(outputPath) || cli::IsMboxFile(inputs.front());
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1u, 256u));
   app.add_flag("-q,--quiet", quiet, "No progress line and no summary line when there are many mails");
   app.add_flag("--skip-existing", skipExisting,
-               "Leave out a mail whose result file is newer than its source (to resume an interrupted run)");
+               "Leave out a mail whose result file is newer than its source and not empty (to resume an interrupted run)");
   auto* encodingOption =
       app.add_option("--encoding", encoding,
                      "Result code: sjis (Shift_JIS with CR LF, byte for byte what the window copies) or utf8 (UTF-8 "

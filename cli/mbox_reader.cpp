@@ -23,6 +23,21 @@ bool FileStartsLikeMbox(const std::string& path) {
   return n > 0 && StartsLikeMbox(std::string_view(first, static_cast<std::size_t>(n)));
 }
 
+bool LiesInMaildir(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::absolute(file).lexically_normal().parent_path();
+  const fs::path name = folder.filename();
+  if (name != "cur" && name != "new" && name != "tmp") return false;
+  std::error_code ec;
+  return fs::is_directory(folder.parent_path() / "cur", ec) && fs::is_directory(folder.parent_path() / "new", ec);
+}
+
+bool IsMbox(const std::filesystem::path& file, std::string_view firstBytes) {
+  return StartsLikeMbox(firstBytes) && !LiesInMaildir(file);
+}
+
+bool IsMboxFile(const std::string& path) { return FileStartsLikeMbox(path) && !LiesInMaildir(path); }
+
 bool ReadMbox(const std::string& path, const MboxSplitter::MailHandler& onMail, std::string& error) {
   // Closed however the reading ends, a handler that throws to stop it included.
   const OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

@@ -292,8 +292,6 @@ void convert_euc_jp(Reader& in, codec::ByteSink& out, codec::Unmappable unmappab
   }
 }
 
-// First bytes the normaliser keeps: F0-F9 are not among them.
-bool is_kept_sjis_lead(int b) { return in_range(b, 0x81, 0x9F) || in_range(b, 0xE0, 0xEF) || in_range(b, 0xFA, 0xFC); }
 
 void normalise_sjis(Reader& in, codec::ByteSink& out) {
   for (int c = in.read(); c != kEnd; c = in.read()) {
@@ -301,7 +299,7 @@ void normalise_sjis(Reader& in, codec::ByteSink& out) {
       out.put(static_cast<unsigned char>(c));
     } else if (in_range(c, 0xA1, 0xDF)) {
       put_kana(out, in, c, false);
-    } else if (is_kept_sjis_lead(c)) {
+    } else if (codec::is_sjis_lead(static_cast<unsigned char>(c))) {
       const int second = in.read();
       if (second != kEnd && codec::is_sjis_trail(static_cast<unsigned char>(second))) {
         out.put(static_cast<unsigned char>(c));
@@ -310,7 +308,7 @@ void normalise_sjis(Reader& in, codec::ByteSink& out) {
         in.give_back(second);  // the first byte is dropped; the second starts the next character
       }
     }
-    // 80, A0, F0-F9 and FD-FF are dropped.
+    // 80, A0 and FD-FF are dropped.
   }
 }
 
