@@ -1,6 +1,7 @@
 // The counts, the voice and the result writer of a cluster run.
 #include "python/run_report.h"
 
+#include "cli/disk_flush.h"
 #include "cli/file_io.h"
 #include "cli/input_walk.h"
 
@@ -61,6 +62,8 @@ std::pair<std::string, int> RunReport::Finish() {
     finished_ = true;
     results_.Close();
     writer_.join();
+    // Exit 0 promises results that are on disk, as plumeread-cli's archive run does.
+    if (std::string error; summary_.Counts().decoded > 0 && !cli::FlushToDisk(resultsFolder_, error)) Error(error);
     progress_->Stop();
     census_.reset();
   }
