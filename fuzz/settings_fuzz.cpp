@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   changed.left = settings.left == 100 ? 101 : 100;
   changed.wordWrap = !changed.wordWrap;
   profile::WriteWindowSettings(file, changed);
+  changed.placed = true;  // a written file holds the window's place
+
   FUZZ_REQUIRE(profile::ReadWindowSettings(profile::ProfileText(file.Bytes())) == changed);
   return 0;
 }
