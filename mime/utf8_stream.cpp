@@ -284,14 +284,14 @@ void Utf8Validator::FeedBytes(const unsigned char* s, std::size_t n) {
   }
 }
 
-const std::uint16_t* Utf8ToCp932Converter::Forms(codec::Unmappable unmappable) {
+const std::uint16_t* Utf8ToCp932Converter::Forms(charset::Unmappable unmappable) {
   return unicode::Cp932FormsOfBmp(unmappable);
 }
 
 char* Utf8ToCp932Converter::WriteCodePoint(std::uint32_t cp, char* out) const {
   if (keep_ && (cp >= 0x10000 || forms_[cp] == unicode::kKeepCharacterForm)) {
     if (cp == 0xFEFF && atStart_ && out == firstOut_) return out;  // a leading byte-order mark goes
-    return codec::PutKeptCharacter(out, static_cast<char32_t>(cp));
+    return charset::PutKeptCharacter(out, static_cast<char32_t>(cp));
   }
   if (cp >= 0x10000) {
     // Nothing outside the BMP has a cp932 form: one geta each, unless it is dropped.

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "codec/kept_character.h"
+#include "charset/kept_character.h"
 
 namespace mime {
 
@@ -47,8 +47,8 @@ class Utf8ToCp932Converter {
  public:
   // With Unmappable::Keep, characters without a cp932 form of their own are kept characters (all but
   // a byte-order mark that starts the text).
-  explicit Utf8ToCp932Converter(codec::Unmappable unmappable = codec::Unmappable::Substitute)
-      : forms_(Forms(unmappable)), keep_(unmappable == codec::Unmappable::Keep) {}
+  explicit Utf8ToCp932Converter(charset::Unmappable unmappable)
+      : forms_(Forms(unmappable)), keep_(unmappable == charset::Unmappable::Keep) {}
 
   // False when the table cannot be had (no converter); nothing may be converted then.
   bool Ready() const { return forms_ != nullptr; }
@@ -64,7 +64,7 @@ class Utf8ToCp932Converter {
   char* WriteCodePoint(std::uint32_t cp, char* out) const;
 
   const std::uint16_t* forms_;
-  static const std::uint16_t* Forms(codec::Unmappable unmappable);
+  static const std::uint16_t* Forms(charset::Unmappable unmappable);
   bool keep_;
   bool atStart_ = true;     // nothing written yet
   char* firstOut_ = nullptr;  // where the first piece's output starts

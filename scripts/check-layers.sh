@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Keeps the rooms layered: codec <- text <- mime <- decoder <- app, cli. A file may include headers of
+# Keeps the rooms layered: charset <- codec <- text <- mime <- decoder <- app, cli. A file may include headers of
 # its own room and of the rooms below it; app/ and cli/ include decoder/decoder.h and nothing deeper.
 # Prints every include that points upward (or past decoder/decoder.h) and exits 1 when there is one.
 set -euo pipefail
@@ -7,12 +7,12 @@ cd "$(dirname "$0")/.."
 
 rank() {
   case $1 in
-    codec) echo 0 ;; text) echo 1 ;; mime) echo 2 ;; decoder) echo 3 ;; app|cli) echo 4 ;; *) echo -1 ;;
+    charset) echo 0 ;; codec) echo 1 ;; text) echo 2 ;; mime) echo 3 ;; decoder) echo 4 ;; app|cli) echo 5 ;; *) echo -1 ;;
   esac
 }
 
 bad=0
-for room in codec text mime decoder app cli; do
+for room in charset codec text mime decoder app cli; do
   own=$(rank "$room")
   while IFS= read -r hit; do
     file=${hit%%:*}
@@ -24,7 +24,7 @@ for room in codec text mime decoder app cli; do
     if [ "$theirs" -gt "$own" ]; then
       echo "$file includes $header: $target/ is above $room/"
       bad=1
-    elif [ "$own" -eq 4 ] && [ "$target" != "$room" ] && [ "$header" != "decoder/decoder.h" ]; then
+    elif [ "$own" -eq 5 ] && [ "$target" != "$room" ] && [ "$header" != "decoder/decoder.h" ]; then
       echo "$file includes $header: $room/ may include only decoder/decoder.h of the core"
       bad=1
     fi
@@ -32,8 +32,8 @@ for room in codec text mime decoder app cli; do
 done
 
 # The core builds without Qt.
-if grep -rEn '#[[:space:]]*include[[:space:]]*<Q' codec text mime decoder >/dev/null; then
-  grep -rEn '#[[:space:]]*include[[:space:]]*<Q' codec text mime decoder
+if grep -rEn '#[[:space:]]*include[[:space:]]*<Q' charset codec text mime decoder >/dev/null; then
+  grep -rEn '#[[:space:]]*include[[:space:]]*<Q' charset codec text mime decoder
   echo "the core includes Qt"
   bad=1
 fi

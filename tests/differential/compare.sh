@@ -15,7 +15,7 @@
 #   --bench         generate a set of benchmark mails into a temporary folder (bench/gen_mails.py);
 #                   without it the ones in bench/out/mails or bench/out are used when present
 #   --modes LIST    comma-separated modes for every input (default plain,hide-off,paste; also
-#                   paste-at-off, hide-off-paste, utf8)
+#                   paste-at-off, hide-off-paste, utf8, charset-euc-jp)
 #   --extra-modes LIST  modes for the fixtures, corpora, bench mails and every tenth generated mail
 #                   (default utf8,paste-at-off; "" for none)
 #   --mails DIR     write the generated mails to DIR and keep them (default: a temporary folder)
