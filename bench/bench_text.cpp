@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "text/unicode_conversion.h"
+#include "charset/unicode_conversion.h"
 
 namespace bench {
 

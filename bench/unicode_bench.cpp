@@ -5,7 +5,7 @@
 
 #include "bench/bench_text.h"
 #include "mime/charset.h"
-#include "text/unicode_conversion.h"
+#include "charset/unicode_conversion.h"
 
 namespace {
 

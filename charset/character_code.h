@@ -10,8 +10,8 @@ enum class CharacterCode {
   Iso2022Jp,  // iso2022jp_converter.h
   EucJp,      // euc_jp_converter.h
   ShiftJis,   // shift_jis_converter.h (cp932)
-  Utf7,       // text/unicode_conversion.h (UTF-7 is read by ICU)
-  Utf8,       // mime/utf8_stream.h (the whole-text form: text/unicode_conversion.h)
+  Utf7,       // unicode_conversion.h (UTF-7 is read through ICU)
+  Utf8,       // utf8_converter.h
 };
 
 // Where a label is recognised. The names of Windows' Shift_JIS are known only to RFC 2231 values: a

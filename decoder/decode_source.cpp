@@ -6,7 +6,7 @@
 #include "text/line_reader.h"
 #include "text/pattern.h"
 #include "text/text_operations.h"
-#include "text/unicode_conversion.h"
+#include "charset/unicode_conversion.h"
 
 namespace decoder {
 

@@ -1,7 +1,7 @@
 // The copied form of a result as a terminal shows it, converted piece by piece.
 #include "charset/sjis_char.h"
 #include "decoder/decoder.h"
-#include "text/unicode_conversion.h"
+#include "charset/unicode_conversion.h"
 
 namespace decoder {
 

@@ -23,7 +23,7 @@
 #include "charset/euc_jp_converter.h"
 #include "charset/iso2022jp_converter.h"
 #include "codec/transfer_decoding.h"
-#include "mime/utf8_stream.h"
+#include "charset/utf8_converter.h"
 #include "text/text_operations.h"
 
 namespace mime {
@@ -194,7 +194,7 @@ struct Facts {
   bool hasDots = false;
   bool hasEsc = false;
   bool hasEscDollarB = false;
-  Utf8Validator utf8;
+  charset::Utf8Validator utf8;
   bool checkUtf8 = false;
   // Whether an ESC settles the UTF-8 question (the text is then not read as UTF-8 unless forced), so
   // that the check stops there: an ISO-2022-JP body is not read through for it.
@@ -289,7 +289,7 @@ class ConvertingWriter {
     switch (*conversion) {
       case charset::CharacterCode::Iso2022Jp: converter_.emplace<charset::Iso2022JpConverter>(unmappable, kCrLf); break;
       case charset::CharacterCode::EucJp: converter_.emplace<charset::EucJpConverter>(unmappable, kCrLf); break;
-      case charset::CharacterCode::Utf8: converter_.emplace<Utf8ToCp932Converter>(unmappable); break;
+      case charset::CharacterCode::Utf8: converter_.emplace<charset::Utf8ToCp932Converter>(unmappable, charset::Utf8ToCp932Converter::Breaks::CrLf); break;
       default: break;  // chosen only for the codes above
     }
   }
@@ -316,7 +316,7 @@ class ConvertingWriter {
     std::visit(
         [&](auto& converter) {
           using Converter = std::decay_t<decltype(converter)>;
-          if constexpr (!std::is_same_v<Converter, std::monostate> && !std::is_same_v<Converter, Utf8ToCp932Converter>)
+          if constexpr (!std::is_same_v<Converter, std::monostate> && !std::is_same_v<Converter, charset::Utf8ToCp932Converter>)
             out_.Commit(converter.Finish(out_.Reserve(Converter::RoomFor(0))));
         },
         converter_);
@@ -324,14 +324,14 @@ class ConvertingWriter {
 
  private:
   // The bytes as each converter takes them.
-  static const unsigned char* Bytes(const unsigned char* s, const Utf8ToCp932Converter&) { return s; }
+  static const unsigned char* Bytes(const unsigned char* s, const charset::Utf8ToCp932Converter&) { return s; }
   template <typename Converter>
   static const char* Bytes(const unsigned char* s, const Converter&) {
     return reinterpret_cast<const char*>(s);
   }
 
   TextStream& out_;
-  std::variant<std::monostate, charset::Iso2022JpConverter, charset::EucJpConverter, Utf8ToCp932Converter> converter_;
+  std::variant<std::monostate, charset::Iso2022JpConverter, charset::EucJpConverter, charset::Utf8ToCp932Converter> converter_;
 };
 
 // Rebuilds T from the decoded pieces: the blanks before a "." line are held back until it is known
@@ -423,7 +423,7 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
       conversion = std::nullopt;
       return true;
     }
-    if (!Utf8ToCp932Converter(reading.unmappable).Ready()) return false;
+    if (!charset::Utf8ToCp932Converter(reading.unmappable, charset::Utf8ToCp932Converter::Breaks::CrLf).Ready()) return false;
     conversion = charset::CharacterCode::Utf8;
     return true;
   };
@@ -439,7 +439,7 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
   // Raw UTF-8 under a label that leaves room for it.
   if (reading.rawUtf8 && f.multiByte >= 2 && f.utf8.Valid()) {
     // An ESC among the blanks the trimming takes off does not count: the plain way settles that.
-    if (f.hasEsc || !Utf8ToCp932Converter(reading.unmappable).Ready()) return false;
+    if (f.hasEsc || !charset::Utf8ToCp932Converter(reading.unmappable, charset::Utf8ToCp932Converter::Breaks::CrLf).Ready()) return false;
     conversion = charset::CharacterCode::Utf8;
     return true;
   }

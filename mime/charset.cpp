@@ -5,9 +5,9 @@
 
 #include "codec/code_kind.h"
 #include "codec/codec.h"
-#include "mime/utf8_stream.h"
+#include "charset/utf8_converter.h"
 #include "text/text_operations.h"
-#include "text/unicode_conversion.h"
+#include "charset/unicode_conversion.h"
 
 namespace mime {
 
@@ -65,7 +65,7 @@ bool LooksLikeRawUtf8(std::string_view text) {
   for (const char c : text)
     if (static_cast<unsigned char>(c) >= 0xC0 && ++sequences == 2) break;
   if (sequences < 2) return false;
-  Utf8Validator validator;
+  charset::Utf8Validator validator;
   validator.Feed(reinterpret_cast<const unsigned char*>(text.data()), text.size());
   validator.Finish();
   return validator.Valid();
@@ -75,12 +75,7 @@ std::optional<std::string> ConvertUnicodeText(std::string_view source, CharsetCo
   source = source.substr(0, source.find('\0'));
   if (code == CharsetCode::Utf7) return unicode::Utf7ToCp932(source, unmappable);
   if (code != CharsetCode::Utf8) return std::nullopt;
-  // Malformed text is turned down before the conversion makes room for its result.
-  Utf8Validator validator;
-  validator.Feed(reinterpret_cast<const unsigned char*>(source.data()), source.size());
-  validator.Finish();
-  if (!validator.Valid()) return std::nullopt;
-  return unicode::Utf8ToCp932(source, unmappable);
+  return unicode::Utf8ToCp932(source, unmappable);  // malformed text is turned down before any is written
 }
 
 namespace {

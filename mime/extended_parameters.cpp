@@ -7,7 +7,7 @@
 #include "charset/character_code.h"
 #include "codec/code_kind.h"
 #include "codec/codec.h"
-#include "text/unicode_conversion.h"
+#include "charset/unicode_conversion.h"
 
 namespace mime {
 

@@ -13,7 +13,7 @@
 #include "codec/sjis_conversion.h"
 #include "text/pattern.h"
 #include "text/text_operations.h"
-#include "text/unicode_conversion.h"
+#include "charset/unicode_conversion.h"
 #include "mime/charset.h"
 #include "mime/raw_header_runs.h"
 

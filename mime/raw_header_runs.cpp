@@ -7,8 +7,8 @@
 #include "codec/codec.h"
 #include "charset/sjis_char.h"
 #include "codec/sjis_conversion.h"
-#include "mime/utf8_stream.h"
-#include "text/unicode_conversion.h"
+#include "charset/utf8_converter.h"
+#include "charset/unicode_conversion.h"
 
 namespace mime {
 
@@ -92,7 +92,7 @@ std::optional<RawHeaderRuns> FindRawHeaderRuns(std::string_view text, const Deco
   if (code == TextCode::Auto) {
     // Raw UTF-8: every 8-bit byte of the line in strict UTF-8, one multi-byte sequence at least.
     if (std::none_of(text.begin(), text.end(), IsHigh)) return std::nullopt;
-    Utf8Validator validator;
+    charset::Utf8Validator validator;
     validator.Feed(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     validator.Finish();
     if (!validator.Valid()) return std::nullopt;

@@ -18,11 +18,11 @@
 #include "mime/part.h"
 #include "mime/part_body.h"
 #include "mime/text_stream.h"
-#include "mime/utf8_stream.h"
+#include "charset/utf8_converter.h"
 #include "text/line_reader.h"
 #include "text/pattern.h"
 #include "text/text_operations.h"
-#include "text/unicode_conversion.h"
+#include "charset/unicode_conversion.h"
 
 namespace {
 
@@ -718,7 +718,7 @@ TEST(Utf8StreamTest, AgreesWithTheWholeTextConversion) {
                                            // not strict UTF-8
                                            "\xc0\xaf", "\xe0\x9f\xbf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
                                            "\xf5\x80\x80\x80", "\xe3\x81", "\x80", "\xff"};
-  mime::Utf8ToCp932Converter converter(kSubstitute);
+  charset::Utf8ToCp932Converter converter(kSubstitute, charset::Utf8ToCp932Converter::Breaks::CrLf);
   ASSERT_TRUE(converter.Ready());
   for (int n = 0; n < 20000; ++n) {
     std::string text;
@@ -729,18 +729,18 @@ TEST(Utf8StreamTest, AgreesWithTheWholeTextConversion) {
     for (std::size_t pos = 0; pos < text.size(); pos += 1 + random() % 40) cuts.push_back(pos);
     cuts.push_back(text.size());
     const auto whole = unicode::Utf8ToCp932(text, charset::Unmappable::Substitute);
-    for (const auto method : {mime::Utf8Validator::Method::Fastest, mime::Utf8Validator::Method::ByteByByte}) {
-      mime::Utf8Validator validator(method);
+    for (const auto method : {charset::Utf8Validator::Method::Fastest, charset::Utf8Validator::Method::ByteByByte}) {
+      charset::Utf8Validator validator(method);
       for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
         validator.Feed(reinterpret_cast<const unsigned char*>(text.data()) + cuts[i], cuts[i + 1] - cuts[i]);
       validator.Finish();
       ASSERT_EQ(validator.Valid(), whole.has_value()) << testing::PrintToString(text) << static_cast<int>(method);
     }
     if (!whole) continue;
-    mime::Utf8ToCp932Converter pieceConverter(kSubstitute);
+    charset::Utf8ToCp932Converter pieceConverter(kSubstitute, charset::Utf8ToCp932Converter::Breaks::CrLf);
     std::string streamed;
     for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-      std::vector<char> out(mime::Utf8ToCp932Converter::RoomFor(cuts[i + 1] - cuts[i]));
+      std::vector<char> out(charset::Utf8ToCp932Converter::RoomFor(cuts[i + 1] - cuts[i]));
       const char* end = pieceConverter.Convert(reinterpret_cast<const unsigned char*>(text.data()) + cuts[i],
                                                cuts[i + 1] - cuts[i], out.data());
       streamed.append(out.data(), static_cast<std::size_t>(end - out.data()));

@@ -3,7 +3,7 @@
 // The ASCII range is copied by hand in both directions: ICU's cp932 table swaps the control codes
 // 1A, 1C and 7F, and copying is quicker anyway. Only runs of other characters go through ICU, and of
 // those only the characters that cp932 reads back as themselves; the others take a best fit or geta.
-#include "text/unicode_conversion.h"
+#include "charset/unicode_conversion.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -20,6 +20,7 @@
 
 #include "charset/kept_character.h"
 #include "charset/sjis_char.h"
+#include "charset/utf8_converter.h"
 
 namespace unicode {
 namespace {
@@ -381,82 +382,14 @@ class Cp932Table {
   bool ok_ = false;
 };
 
-// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF, nothing cut short) to cp932
-// by the table: ICU's own UTF-8 reader costs several times more per byte. The output is never longer
-// than the input: every non-ASCII character takes at least as many UTF-8 bytes as cp932 bytes.
-// Kept characters take six bytes for at least two.
-std::optional<std::string> StrictUtf8ToCp932(std::string_view utf8, charset::Unmappable unmappable) {
-  const Cp932Table& table = Cp932Table::Get();
-  const RoundTripSet& round_trip = RoundTripSet::Get();
-  if (!table.ok()) return std::nullopt;
-  const bool keep = unmappable == charset::Unmappable::Keep;
-  std::string out(keep ? 3 * utf8.size() : utf8.size(), '\0');
-  const auto* start = reinterpret_cast<const unsigned char*>(utf8.data());
-  auto* o = reinterpret_cast<unsigned char*>(out.data());
-  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
-  const auto* e = s + utf8.size();
-  while (s < e) {
-    const unsigned b0 = *s;
-    if (b0 < 0x80) {
-      *o++ = static_cast<unsigned char>(b0);
-      ++s;
-      continue;
-    }
-    UChar32 cp;
-    int length;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      cp = static_cast<UChar32>(b0 & 0x1F);
-      length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      cp = static_cast<UChar32>(b0 & 0x0F);
-      length = 3;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      cp = static_cast<UChar32>(b0 & 0x07);
-      length = 4;
-    } else {
-      return std::nullopt;
-    }
-    if (e - s < length) return std::nullopt;
-    for (int k = 1; k < length; ++k) {
-      const unsigned b = s[k];
-      if ((b & 0xC0) != 0x80) return std::nullopt;
-      cp = (cp << 6) | static_cast<UChar32>(b & 0x3F);
-    }
-    if ((length == 3 && (cp < 0x800 || U_IS_SURROGATE(cp))) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return std::nullopt;
-    s += length;
-    if (keep && (cp >= 0x10000 || !round_trip.Contains(cp))) {
-      if (cp == 0xFEFF && s == start + length) continue;  // a leading byte-order mark goes
-      o = reinterpret_cast<unsigned char*>(charset::PutKeptCharacter(reinterpret_cast<char*>(o), static_cast<char32_t>(cp)));
-      continue;
-    }
-    if (cp >= 0x10000) {
-      // Nothing outside the BMP has a cp932 form: one geta each, unless it is ignorable.
-      if (!IsDroppedCodePoint(cp)) {
-        *o++ = static_cast<unsigned char>(kGeta[0]);
-        *o++ = static_cast<unsigned char>(kGeta[1]);
-      }
-      continue;
-    }
-    const std::uint16_t code = table[cp];
-    if (code >= 0x100) *o++ = static_cast<unsigned char>(code >> 8);
-    if (code != 0) *o++ = static_cast<unsigned char>(code & 0xFF);
-  }
-  out.resize(static_cast<std::size_t>(o - reinterpret_cast<unsigned char*>(out.data())));
-  return out;
-}
-
-std::optional<std::string> Utf8ToCp932Impl(std::string_view utf8, bool lenient, charset::Unmappable unmappable) {
+// UTF-8 read leniently: each ill-formed sequence becomes U+FFFD, which has no cp932 form and so becomes
+// geta. (Strict UTF-8 is read by its converter, utf8_converter.h.)
+std::optional<std::string> LenientUtf8ToCp932(std::string_view utf8, charset::Unmappable unmappable) {
   if (IsAscii(utf8)) return std::string(utf8);
-  // Building the table costs about as much as reading 1 MB through ICU; short texts skip it.
-  constexpr std::size_t kTableWorthIt = 64 * 1024;
-  if (!lenient && utf8.size() >= kTableWorthIt) return StrictUtf8ToCp932(utf8, unmappable);
   Converter in = Open("UTF-8");
   if (!in) return std::nullopt;
   UErrorCode err = U_ZERO_ERROR;
-  // Lenient: each ill-formed sequence becomes U+FFFD, which has no cp932 form and so becomes geta.
-  ucnv_setToUCallBack(in.get(), lenient ? UCNV_TO_U_CALLBACK_SUBSTITUTE : UCNV_TO_U_CALLBACK_STOP, nullptr,
-                      nullptr, nullptr, &err);
+  ucnv_setToUCallBack(in.get(), UCNV_TO_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &err);
   if (U_FAILURE(err)) return std::nullopt;
   std::string out;
   out.reserve(utf8.size());
@@ -554,7 +487,8 @@ void EndAtFirstNul(std::string& cp932) {
 }  // namespace
 
 std::optional<std::string> Utf8ToCp932(std::string_view utf8, charset::Unmappable unmappable) {
-  return Utf8ToCp932Impl(utf8, false, unmappable);
+  if (IsAscii(utf8)) return std::string(utf8);
+  return charset::ConvertStrictUtf8(utf8, unmappable);
 }
 
 std::optional<std::string> Utf7ToCp932(std::string_view utf7, charset::Unmappable unmappable) {
@@ -741,7 +675,7 @@ std::string SubstituteKeptCharacters(std::string_view cp932) {
 }
 
 std::string Utf8ToCp932Lenient(std::string_view utf8, charset::Unmappable unmappable) {
-  auto converted = Utf8ToCp932Impl(utf8, true, unmappable);
+  auto converted = LenientUtf8ToCp932(utf8, unmappable);
   // Without a working converter, keep what can be kept: the ASCII, with geta for the rest.
   if (!converted) {
     std::string out;

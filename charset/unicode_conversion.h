@@ -1,4 +1,5 @@
-// UTF-7 / UTF-8 to Shift_JIS (Windows code page 932) and back, on ICU converters.
+// UTF-7 and lenient UTF-8 to Shift_JIS (Windows code page 932) through ICU, cp932 back to UTF-8, and the
+// tables the UTF-8 converter reads: the one file that speaks to ICU.
 #pragma once
 #include <cstddef>
 #include <optional>

@@ -1,5 +1,5 @@
 // Tests of the UTF-7 / UTF-8 to cp932 conversion and of the conversions at the display edge.
-#include "text/unicode_conversion.h"
+#include "charset/unicode_conversion.h"
 
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
