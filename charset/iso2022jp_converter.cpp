@@ -32,9 +32,15 @@ enum Wait : int {
   kKanaMark,    // a voicing mark that may follow the kana in first_
 };
 
-}  // namespace
+// The mode a three-byte designation ESC `intermediate` `final` selects, or 0: ESC ( B and ESC ( J ASCII,
+// ESC ( I katakana, ESC $ @ and ESC $ B two-byte characters. (ESC $ ( D, JIS X 0212, takes four.)
+constexpr int DesignatedMode(int intermediate, int final) {
+  if (intermediate == '(') return final == 'B' || final == 'J' ? kModeAscii : final == 'I' ? kModeKana : 0;
+  if (intermediate == '$') return final == '@' || final == 'B' ? kModeKanji : 0;
+  return 0;
+}
 
-static_assert(kModeAscii == 7);
+}  // namespace
 
 char* Iso2022JpConverter::Feed(int c, char* out) {
   for (;;) {
@@ -70,17 +76,14 @@ char* Iso2022JpConverter::Feed(int c, char* out) {
         else if (c == '&') wait_ = kEscapeAmpersand;
         return out;
       case kEscapeParen:
-        if (c == 'B' || c == 'J') {
-          mode_ = kModeAscii;
-          wait_ = kChar;
-        } else if (c == 'I') {
-          mode_ = kModeKana;
+        if (const int mode = DesignatedMode('(', c)) {
+          mode_ = mode;
           wait_ = kChar;
         }
         return out;
       case kEscapeDollar:
-        if (c == '@' || c == 'B') {
-          mode_ = kModeKanji;
+        if (const int mode = DesignatedMode('$', c)) {
+          mode_ = mode;
           wait_ = kChar;
         } else if (c == '(') {
           wait_ = kEscapeDollarParen;
@@ -119,9 +122,10 @@ char* Iso2022JpConverter::Feed(int c, char* out) {
 
 char* Iso2022JpConverter::Convert(const char* text, std::size_t n, char* out) {
   const auto* t = reinterpret_cast<const unsigned char*>(text);
-  for (std::size_t i = 0; i < n; ++i) {
-    // Runs that need no state: two-byte characters, and ASCII that goes out as it is. They hold no
-    // line break, so the CR state stays as it was: clear.
+  std::size_t i = 0;
+  while (i < n) {
+    // Runs that need no state: two-byte characters, ASCII that goes out as it is, a CR LF and a
+    // three-byte designation. None holds a lone line break, so the CR state stays as it was: clear.
     if (wait_ == kChar && !folder_.AfterCr()) {
       if (mode_ == kModeKanji) {
         while (i + 1 < n && jis::IsJisByte(t[i]) && jis::IsJisByte(t[i + 1])) {
@@ -131,9 +135,23 @@ char* Iso2022JpConverter::Convert(const char* text, std::size_t n, char* out) {
       } else if (mode_ == kModeAscii) {
         for (; i < n && t[i] >= 0x20; ++i) *out++ = static_cast<char>(t[i]);  // up to line breaks, ESC, SO, SI
       }
+      if (i + 2 < n) {
+        if (t[i] == '\r' && t[i + 1] == '\n') {
+          out = Feed(kLineBreak, out);
+          i += 2;
+          continue;
+        }
+        if (t[i] == kEsc) {
+          if (const int mode = DesignatedMode(t[i + 1], t[i + 2])) {
+            mode_ = mode;
+            i += 3;
+            continue;
+          }
+        }
+      }
       if (i >= n) break;
     }
-    const int c = folder_.Fold(t[i]);
+    const int c = folder_.Fold(t[i++]);
     if (c != LineBreakFolder::kSkip) out = Feed(c, out);
   }
   return out;

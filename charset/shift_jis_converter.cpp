@@ -77,6 +77,11 @@ char* ShiftJisConverter::Convert(const char* text, std::size_t n, char* out) {
         }
       }
       if (i >= n) break;
+      if (t[i] == '\r' && i + 1 < n && t[i + 1] == '\n') {  // a CR LF: one line break, no CR state left
+        out = Feed(kLineBreak, out);
+        ++i;
+        continue;
+      }
     }
     const int c = folder_.Fold(t[i]);
     if (c != LineBreakFolder::kSkip) out = Feed(c, out);
