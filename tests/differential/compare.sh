@@ -3,7 +3,7 @@
 # corpora, the benchmark mails (when there are any) and N generated mails, each in three modes (FILE,
 # --hide-file-code=off FILE, --paste FILE; a sample also with --utf8 and with --at-correction=off), and
 # compares exit codes and output bytes. Every rewrite of the core is checked against the build it
-# replaces this way.
+# replaces this way. tests/differential/compare_archive.sh is its quick companion for large counts.
 #
 # Usage: tests/differential/compare.sh REF_CLI NEW_CLI [options]
 #   --count N       generated mails (default 5000; 0 for none)
