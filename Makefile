@@ -29,16 +29,19 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The Debian package, build/package/plumeread_<version>_<arch>.deb, built with Debian's hardening
-# flags and its dependencies found by dpkg-shlibdeps. `apt-get install ./build/package/plumeread_*.deb`
-# installs it.
+# The Debian packages in build/package: plumeread (the programs), libplumeread1 and libplumeread-dev
+# (the C library) and python3-plumeread, <name>_<version>_<arch>.deb, built with Debian's hardening
+# flags and their dependencies found by dpkg-shlibdeps. `apt-get install ./build/package/plumeread_*.deb`
+# installs the programs.
 package:
 	@./scripts/install-deps.sh package
 	@export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
 	  cmake --preset package >/dev/null \
 	    -DCMAKE_C_FLAGS="$$(dpkg-buildflags --get CFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
 	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
-	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	    -DCMAKE_SHARED_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	    -DCMAKE_MODULE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 	@cmake --build --preset package -j $(JOBS)
 	@cmake --build --preset package --target package
 

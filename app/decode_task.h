@@ -14,10 +14,14 @@
 #include <string_view>
 
 #include "decoder/decoder.h"
+#include "source_code.h"
 
 class QThread;
 
 namespace decodetask {
+
+// Sources longer than this show the busy cursor while they decode.
+inline constexpr std::size_t kBusyCursorThreshold = 51200;
 
 // The decode command the worker runs: decoder::DecodeSource, or a stand-in with the same contract
 // (tests use one that pauses inside a decode).
@@ -33,6 +37,8 @@ struct DecodeChannel {
 
 struct Request {
   QString paneText;  // the Source pane's text, when the pane is the source
+  sourcecode::Code paneCode = sourcecode::Code::ShiftJis;  // the code its text becomes bytes in
+  std::string paneLineBreak = "\r\n";                      // and the line break between its lines
   QString filePath;  // the file to read, when a file is the source; its first lines stand for the pane's
   // The bytes an unedited Source pane was filled from (a file's): decoded as that file is, so that
   // nothing is lost through the pane's text.
@@ -53,6 +59,12 @@ struct Outcome {
   decoder::ResultCode resultCode = decoder::ResultCode::ShiftJis;
   std::unique_ptr<QTextDocument> resultDocument;
   std::shared_ptr<const std::string> fileBytes;  // a file's bytes, handed back for the Source pane
+};
+
+// The Source pane's document for a file, and the code it shows the file in.
+struct SourceDocument {
+  std::unique_ptr<QTextDocument> document;
+  sourcecode::Code code = sourcecode::Code::ShiftJis;
 };
 
 // Runs one decode; it throws nothing (a failure is outcome.failed). `sourceMeasured` is called on the

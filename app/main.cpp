@@ -22,7 +22,7 @@ std::optional<int> AnswerOnTheTerminal(int argc, char* argv[]) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       QStringLiteral("Turns the raw source of a mail message into readable text. FILE, when given, is opened\n"
-                     "and decoded; a Plumeread already running is brought forward instead."));
+                     "and decoded; a Plumeread already running is brought forward and opens it instead."));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
   const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                    QStringLiteral("Show the version and exit."));

@@ -2,80 +2,38 @@
 #include "pane_text.h"
 
 #include "decoder/decoder.h"
-#include "shift_jis_table.h"
 
 namespace panetext {
 
-namespace {
-
-// Line breaks become LF, then the core's converter reads the text: the way the table is checked against.
-QString FromBytesThroughTheCore(std::string_view cp932) {
-  std::string lf;
-  lf.reserve(cp932.size());
-  for (std::size_t i = 0; i < cp932.size(); ++i) {
-    const char c = cp932[i];
-    if (c == '\r') {
-      lf += '\n';
-      if (i + 1 < cp932.size() && cp932[i + 1] == '\n') ++i;
-    } else {
-      lf += c;
-    }
-  }
-  const std::string utf8 = decoder::ShiftJisToUtf8(lf);
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+QString FromBytes(std::string_view cp932) {
+  QString text;
+  text.reserve(static_cast<qsizetype>(cp932.size()));  // every byte gives at most one UTF-16 unit
+  decoder::ShiftJisToPaneText(cp932, [&text](std::u16string_view piece) {
+    text.append(reinterpret_cast<const QChar*>(piece.data()), static_cast<qsizetype>(piece.size()));
+  });
+  text.squeeze();
+  return text;
 }
 
-}  // namespace
-
-QString FromBytes(std::string_view cp932) {
-  const sjistable::ShiftJisTable* table = sjistable::ShiftJisTable::Instance();
-  if (table == nullptr) return FromBytesThroughTheCore(cp932);
-  // Every byte gives at most one UTF-16 unit.
-  QString text(static_cast<qsizetype>(cp932.size()), Qt::Uninitialized);
-  char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
-  char16_t* out = begin;
-  const std::size_t size = cp932.size();
-  for (std::size_t i = 0; i < size;) {
-    const auto byte = static_cast<unsigned char>(cp932[i]);
-    if (byte == '\r') {  // a trail byte is never CR or LF, so line breaks are found byte by byte
-      *out++ = u'\n';
-      i += i + 1 < size && cp932[i + 1] == '\n' ? 2 : 1;
-    } else if (byte < 0x80) {
-      *out++ = byte;
-      ++i;
-    } else {
-      // A CR after the first byte counts as the LF it becomes.
-      int next = i + 1 < size ? static_cast<unsigned char>(cp932[i + 1]) : sjistable::ShiftJisTable::kEnd;
-      if (next == '\r') next = '\n';
-      const sjistable::Character character = table->At(byte, next);
-      *out++ = character.unit;
-      i += character.length;
-    }
-  }
-  text.truncate(out - begin);
+QString WithLfLineBreaks(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return text;
 }
 
 QString FromUtf8(std::string_view utf8) {
-  QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return text;
+  return WithLfLineBreaks(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
 std::string LinesWithLf(const QString& paneText) {
-  QString text = paneText;
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QString text = WithLfLineBreaks(paneText);
   if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
   const QByteArray utf8 = text.toUtf8();
   return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
 std::string ToBytes(const QString& paneText, decoder::ResultCode code) {
-  QString text = paneText;
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QString text = WithLfLineBreaks(paneText);
   text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   const QByteArray utf8 = text.toUtf8();
   return decoder::Utf8ToShiftJis(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), code);

@@ -12,6 +12,9 @@ namespace panetext {
 // Shift_JIS bytes as pane text: every CR LF, lone CR and lone LF becomes one line break.
 QString FromBytes(std::string_view cp932);
 
+// Every CR LF and lone CR of a text as LF.
+QString WithLfLineBreaks(QString text);
+
 // UTF-8 bytes (a Unicode result) as pane text, line breaks as FromBytes makes them.
 QString FromUtf8(std::string_view utf8);
 

@@ -5,10 +5,19 @@
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QUrl>
+
+#ifdef Q_OS_LINUX
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
+// The requests, one line each: "activate", or "open " and a percent-encoded path.
 constexpr char kActivateRequest[] = "activate\n";
+constexpr char kOpenRequest[] = "open ";
+constexpr qint64 kLongestRequest = 16 * 1024;
 constexpr int kLockWaitMs = 100;
 constexpr int kConnectWaitMs = 500;
 
@@ -69,23 +78,28 @@ bool SingleInstance::TryBecomeFirst() {
   return false;
 }
 
-bool SingleInstance::AskRunningInstanceToActivate() const {
+bool SingleInstance::AskRunningInstance(const QString& file) const {
   QLocalSocket socket;
   if (kAbstractSocket) socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
   socket.connectToServer(SocketPath());
   if (!socket.waitForConnected(kConnectWaitMs)) return false;
-  socket.write(kActivateRequest);
+  if (file.isEmpty()) {
+    socket.write(kActivateRequest);
+  } else {
+    socket.write(QByteArray(kOpenRequest) + QUrl::toPercentEncoding(file, "/") + '\n');
+  }
   const bool sent = socket.waitForBytesWritten(kConnectWaitMs);
   socket.disconnectFromServer();
   if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(kConnectWaitMs);
   return sent;
 }
 
-bool SingleInstance::Listen(std::function<void()> activate) {
+bool SingleInstance::Listen(std::function<void()> activate, std::function<void(const QString&)> open) {
   activate_ = std::move(activate);
+  open_ = std::move(open);
   if (kAbstractSocket) {
     // An abstract socket vanishes with its process, so a crashed run leaves nothing behind. It has
-    // no file permissions: the only request it takes is "activate", which raises the window.
+    // no file permissions: each connection's peer is checked to be this user (see ReadRequest).
     server_.setSocketOptions(QLocalServer::AbstractNamespaceOption);
   } else {
     QLocalServer::removeServer(SocketPath());  // a socket file left behind by a crashed run
@@ -94,11 +108,43 @@ bool SingleInstance::Listen(std::function<void()> activate) {
   return server_.listen(SocketPath());
 }
 
+namespace {
+
+// Whether the process at the other end of the socket runs as this user. Where the system cannot say,
+// the socket file's permissions have kept others out already.
+bool FromThisUser(QLocalSocket* socket) {
+#ifdef Q_OS_LINUX
+  struct ucred peer {};
+  socklen_t size = sizeof peer;
+  const auto descriptor = static_cast<int>(socket->socketDescriptor());
+  if (descriptor < 0 || getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
+  return peer.uid == getuid();
+#else
+  Q_UNUSED(socket);
+  return true;
+#endif
+}
+
+}  // namespace
+
 void SingleInstance::ReadRequest(QLocalSocket* socket) {
-  // A request is one short line; anything longer is not ours and is dropped.
-  while (socket->canReadLine()) {
-    const QByteArray line = socket->readLine(64);
-    if (line == kActivateRequest && activate_) activate_();
+  if (!FromThisUser(socket)) {
+    socket->abort();
+    return;
   }
-  if (socket->bytesAvailable() > 64) socket->abort();
+  // A request is one line; anything longer is not ours and is dropped.
+  while (socket->canReadLine()) {
+    const QByteArray line = socket->readLine(kLongestRequest);
+    if (line == kActivateRequest) {
+      if (activate_) activate_();
+    } else if (line.startsWith(kOpenRequest) && line.endsWith('\n')) {
+      const QString path = QUrl::fromPercentEncoding(line.mid(qsizetype(sizeof kOpenRequest) - 1).chopped(1));
+      if (open_ && !path.isEmpty()) {
+        open_(path);
+      } else if (activate_) {
+        activate_();
+      }
+    }
+  }
+  if (socket->bytesAvailable() > kLongestRequest) socket->abort();
 }

@@ -2,17 +2,20 @@
 #include "startup.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include "config_location.h"
-#include "form_plumerd.h"
+#include "main_window.h"
 #include "single_instance.h"
 #include "termination_signals.h"
 
 int RunPlumeread(const QStringList& arguments, const std::function<bool(std::string*)>& initialisePatterns) {
   SingleInstance instance;
+  const QString file = arguments.value(1);
   if (!instance.TryBecomeFirst()) {
-    instance.AskRunningInstanceToActivate();
+    // The running instance opens the file, named so that its own folder does not matter.
+    instance.AskRunningInstance(file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath());
     return 1;
   }
 
@@ -27,8 +30,9 @@ int RunPlumeread(const QStringList& arguments, const std::function<bool(std::str
     return 0;
   }
 
-  TFormPlumerd window(appconfig::ConfigFolder(), arguments.value(1));
-  instance.Listen([&window] { window.BringForward(); });
+  MainWindow window(appconfig::ConfigFolder(), file);
+  instance.Listen([&window] { window.bringForward(); },
+                  [&window](const QString& path) { window.openFileFromAnotherStart(path); });
   InstallTerminationHandler(&window, [&window] { window.close(); });
   window.show();
   return QApplication::exec();

@@ -6,7 +6,7 @@
 #include <string>
 
 // Exit codes: 0 after a normal run and after the pattern engine failed to start (its message was
-// shown); 1 when another instance runs (it was asked to come forward; nothing is passed on).
+// shown); 1 when another instance runs (it was asked to come forward, and to open the file named).
 // `arguments`: the program's arguments, the program name first; only the next one is used.
 // `initialisePatterns`: prepares the pattern engine; on failure it describes why in its argument.
 int RunPlumeread(const QStringList& arguments, const std::function<bool(std::string*)>& initialisePatterns);

@@ -24,6 +24,9 @@ const char* Flag(bool on) { return on ? "1" : "0"; }
 
 WindowSettings ReadWindowSettings(const ProfileText& file) {
   WindowSettings s;
+  // A stored place is a key that reads as a number (whatever the fallback, the same one).
+  for (const char* key : {"POS_X", "POS_Y", "POS_W", "POS_H"})
+    s.placed = s.placed || ReadInteger(file, key, 0) == ReadInteger(file, key, 1);
   s.left = ReadInteger(file, "POS_X", s.left);
   s.top = ReadInteger(file, "POS_Y", s.top);
   s.width = ReadInteger(file, "POS_W", s.width);
@@ -31,7 +34,7 @@ WindowSettings ReadWindowSettings(const ProfileText& file) {
   s.wordWrap = ReadInteger(file, "WORD_WRAP", 1) != 0;
   s.atCorrection = ReadInteger(file, "ATMK_CORR", 1) != 0;
   s.hideFileCode = ReadInteger(file, "HIDE_FILE", 1) != 0;
-  s.unicodeResult = ReadInteger(file, "UNICODE_RESULT", 0) != 0;
+  s.unicodeResult = ReadInteger(file, "UNICODE_RESULT", 1) != 0;
   s.textCode = ReadInteger(file, "TEXT_CODE", 0);
   if (s.textCode < 0 || s.textCode > 4) s.textCode = 0;
   return s;

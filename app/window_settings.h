@@ -17,8 +17,9 @@ struct WindowSettings {
   bool wordWrap = true;
   bool atCorrection = true;
   bool hideFileCode = true;
-  bool unicodeResult = false;
+  bool unicodeResult = true;  // on unless the file says otherwise
   int textCode = 0;  // an index of Option > Text Code: 0 Auto, 1 ISO-2022-JP, 2 Shift_JIS, 3 EUC-JP, 4 UTF-8
+  bool placed = false;  // the file holds a place or a size (a number in POS_X, POS_Y, POS_W or POS_H)
   friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };
 

@@ -16,11 +16,6 @@ enum Wait : int {
   kKanaMark,  // a voicing mark that may follow the kana in first_
 };
 
-// Lead bytes whose characters are kept: F0-F9 are not among them.
-constexpr bool IsKeptLead(int b) {
-  return jis::InRange(b, 0x81, 0x9F) || jis::InRange(b, 0xE0, 0xEF) || jis::InRange(b, 0xFA, 0xFC);
-}
-
 }  // namespace
 
 char* ShiftJisConverter::Feed(int c, char* out) {
@@ -33,11 +28,11 @@ char* ShiftJisConverter::Feed(int c, char* out) {
         } else if (jis::InRange(c, 0xA1, 0xDF)) {
           first_ = c;
           wait_ = kKanaMark;
-        } else if (IsKeptLead(c)) {
+        } else if (is_sjis_lead(static_cast<unsigned char>(c))) {
           first_ = c;
           wait_ = kTrail;
         }
-        // 80, A0, F0-F9 and FD-FF are dropped.
+        // 80, A0 and FD-FF are dropped.
         return out;
       case kTrail:
         wait_ = kChar;
@@ -67,7 +62,7 @@ char* ShiftJisConverter::Convert(const char* text, std::size_t n, char* out) {
         const unsigned b = t[i];
         if (b >= 0x20 && b < 0x80) {
           *out++ = static_cast<char>(b);
-        } else if (IsKeptLead(static_cast<int>(b)) && i + 1 < n && is_sjis_trail(t[i + 1])) {
+        } else if (is_sjis_lead(static_cast<unsigned char>(b)) && i + 1 < n && is_sjis_trail(t[i + 1])) {
           out[0] = static_cast<char>(b);
           out[1] = static_cast<char>(t[i + 1]);
           out += 2;

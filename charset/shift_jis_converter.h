@@ -7,9 +7,9 @@
 namespace charset {
 
 // ASCII passes; half-width katakana (A1-DF) become full-width, combined with a voicing mark (DE, DF)
-// that follows; a double-byte character with a lead byte of 81-9F, E0-EF or FA-FC and a trail byte
-// stays. A lead byte not followed by a trail byte is dropped and the next byte read on its own; 80, A0,
-// F0-F9 and FD-FF are dropped.
+// that follows; a double-byte character with a lead byte of 81-9F or E0-FC (F0-F9 user-defined codes,
+// phone emoji among them, and FA-FC IBM's extensions included) and a trail byte stays. A lead byte not
+// followed by a trail byte is dropped and the next byte read on its own; 80, A0 and FD-FF are dropped.
 class ShiftJisConverter {
  public:
   explicit ShiftJisConverter(LineBreaks breaks) : breaks_(breaks) {}

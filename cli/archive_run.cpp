@@ -3,11 +3,12 @@
 
 #include <cstdio>
 #include <exception>
-#include <map>
 #include <memory>
 #include <optional>
 #include <thread>
 
+#include "cli/archive_mails.h"
+#include "cli/disk_flush.h"
 #include "cli/file_io.h"
 #include "cli/input_census.h"
 #include "cli/input_walk.h"
@@ -32,13 +33,6 @@ struct MailJob {
   fs::path result;
 };
 
-// "000042.txt": the result name of mail 42 of an mbox.
-std::string MboxMailResultName(std::uint64_t number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%06llu.txt", static_cast<unsigned long long>(number));
-  return name;
-}
-
 std::string Quoted(const fs::path& path) {
   std::string quoted(1, '\'');
   quoted += path.native();
@@ -59,7 +53,6 @@ class ArchiveRun {
   bool EnsureFolder(const fs::path& folder);
   void Work();
   void Decode(MailJob& job, std::string& buffer);
-  bool AlreadyDone(const MailJob& job) const;
   void Fail(const std::string& message);
 
   const ArchiveSettings& settings_;
@@ -75,17 +68,9 @@ void ArchiveRun::Fail(const std::string& message) {
 }
 
 bool ArchiveRun::CheckMirrorNames() {
-  // Two inputs with the same name would write their results to the same place.
-  std::map<fs::path, std::string> owners;
-  for (const std::string& input : settings_.inputs) {
-    const auto [it, added] = owners.emplace(MirrorName(input), input);
-    if (!added) {
-      std::fprintf(stderr, "plumeread-cli: '%s' and '%s' would share the results in '%s'\n", it->second.c_str(),
-                   input.c_str(), (settings_.resultsFolder / it->first).c_str());
-      return false;
-    }
-  }
-  return true;
+  const auto shared = SharedResultPlace(settings_.inputs, settings_.resultsFolder);
+  if (shared) std::fprintf(stderr, "plumeread-cli: %s\n", shared->c_str());
+  return !shared;
 }
 
 bool ArchiveRun::EnsureFolder(const fs::path& folder) {
@@ -110,11 +95,10 @@ void ArchiveRun::Found(FoundInput found) {
       SplitMbox(found);
       return;
     case FoundInput::Kind::Mail: {
-      fs::path result = settings_.resultsFolder / found.mirror;
-      result += ".txt";
+      fs::path result = settings_.resultsFolder / MailResultPath(found.mirror);
       if (!EnsureFolder(result.parent_path())) return;
       MailJob job;
-      job.name = Quoted(found.path);
+      job.name = MailName(found.path);
       job.sourceFile = std::move(found.path);
       job.source = std::move(found.file);
       job.result = std::move(result);
@@ -134,29 +118,20 @@ void ArchiveRun::SplitMbox(const FoundInput& found) {
   const bool read = ReadMbox(found.path.string(), [&](std::string mail) {
     ++number;
     MailJob job;
-    job.name = Quoted(found.path) + " mail " + std::to_string(number);
+    job.name = MailName(found.path, number);
     job.mboxMail = std::move(mail);
     if (!ec) job.mboxTime = mboxTime;
-    job.result = folder / MboxMailResultName(number);
+    job.result = settings_.resultsFolder / MboxMailResultPath(found.mirror, number);
     const std::size_t weight = job.mboxMail.size();
     queue_->Push(std::move(job), weight);
   }, error);
   if (!read) Fail(error);
 }
 
-bool ArchiveRun::AlreadyDone(const MailJob& job) const {
-  std::error_code ec;
-  const fs::file_time_type resultTime = fs::last_write_time(job.result, ec);
-  if (ec) return false;
-  if (job.mboxTime) return resultTime > *job.mboxTime;
-  const fs::file_time_type sourceTime = fs::last_write_time(job.sourceFile, ec);
-  return !ec && resultTime > sourceTime;
-}
-
 void ArchiveRun::Decode(MailJob& job, std::string& buffer) {
   const bool fromMbox = job.sourceFile.empty();
   std::string error;
-  if (settings_.skipExisting && AlreadyDone(job)) {
+  if (settings_.skipExisting && ResultIsDone(job.result, job.sourceFile, job.mboxTime)) {
     std::error_code ec;
     const std::uint64_t size = fromMbox ? job.mboxMail.size() : fs::file_size(job.sourceFile, ec);
     summary_.AddSkipped(ec ? 0 : size);
@@ -219,6 +194,8 @@ int ArchiveRun::Run() {
   WalkInputs(settings_.inputs, resultsIdentity, [this](FoundInput found) { Found(std::move(found)); });
   queue_->Close();
   for (auto& worker : pool) worker.join();
+  // Exit 0 promises results that are on disk: --skip-existing trusts them on the next run.
+  if (std::string error; summary_.Counts().decoded > 0 && !FlushToDisk(settings_.resultsFolder, error)) Fail(error);
 
   const double seconds = progress_->Seconds();
   progress_->Stop();

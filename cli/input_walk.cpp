@@ -34,7 +34,7 @@ FoundInput Examine(fs::path path, fs::path mirror) {
   if (n < 0) {
     found.kind = FoundInput::Kind::Unreadable;
     found.error = "cannot read '" + found.path.string() + "': " + std::strerror(errno);
-  } else if (StartsLikeMbox(std::string_view(first, static_cast<std::size_t>(n)))) {
+  } else if (IsMbox(found.path, std::string_view(first, static_cast<std::size_t>(n)))) {
     found.kind = FoundInput::Kind::Mbox;
   } else {
     found.file = std::move(file);

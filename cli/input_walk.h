@@ -1,5 +1,5 @@
 // Finds the mails among the inputs of a run: a file is a mail or, when its first line begins with
-// "From ", an mbox; a folder is walked to its depths for every regular file in it. Links to folders
+// "From " and it does not lie in a Maildir, an mbox; a folder is walked to its depths for every regular file in it. Links to folders
 // are not followed (so no walk loops), and the folder that receives the results is never walked.
 #pragma once
 #include <sys/types.h>

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <clocale>
 #include <cstring>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "cli/archive_run.h"
+#include "cli/decode_option_names.h"
 #include "cli/file_io.h"
 #include "cli/mail_decode.h"
 #include "cli/mbox_reader.h"
@@ -37,12 +39,9 @@ bool StandardOutputWantsUtf8() {
   return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-decoder::TextCode TextCodeNamed(const std::string& name) {
-  if (name == "iso-2022-jp") return decoder::TextCode::Iso2022Jp;
-  if (name == "shift_jis") return decoder::TextCode::ShiftJis;
-  if (name == "euc-jp") return decoder::TextCode::EucJp;
-  if (name == "utf-8") return decoder::TextCode::Utf8;
-  return decoder::TextCode::Auto;
+template <std::size_t N>
+std::vector<std::string> Names(const std::array<const char*, N>& values) {
+  return {values.begin(), values.end()};
 }
 
 bool IsFolder(const std::string& path) {
@@ -55,7 +54,7 @@ bool IsFolder(const std::string& path) {
 bool WantsArchiveRun(const std::vector<std::string>& inputs, const std::string& outputPath) {
   if (inputs.size() > 1) return true;
   if (outputPath.empty() || inputs.front() == "-") return false;
-  return IsFolder(inputs.front()) || IsFolder(outputPath) || cli::FileStartsLikeMbox(inputs.front());
+  return IsFolder(inputs.front()) || IsFolder(outputPath) || cli::IsMboxFile(inputs.front());
 }
 
 // What the command line asks for.
@@ -80,9 +79,9 @@ void AddOptions(CLI::App& app, CommandLine& line) {
       ->required();
   app.add_flag("--paste", line.pasted, "Treat the input as text pasted into the window (repairs broken header lines, @ Correction, trimming)");
   app.add_option("--hide-file-code", line.hideFileCode, "Leave the encoded content of attachments out: on|off (default on)")
-      ->check(CLI::IsMember({"on", "off"}));
+      ->check(CLI::IsMember(Names(cli::kSwitchValues)));
   app.add_option("--at-correction", line.atCorrection, "Turn full-width at signs into @ in pasted text: on|off (default on)")
-      ->check(CLI::IsMember({"on", "off"}));
+      ->check(CLI::IsMember(Names(cli::kSwitchValues)));
   app.add_option("-o,--output", line.outputPath,
                  "Write the result to this file (atomically) instead of standard output; with several inputs, a "
                  "folder or an mbox: the folder for the results, mirroring the inputs (mail N of an mbox goes "
@@ -91,29 +90,29 @@ void AddOptions(CLI::App& app, CommandLine& line) {
       ->check(CLI::Range(1u, 256u));
   app.add_flag("-q,--quiet", line.quiet, "No progress line and no summary line when there are many mails");
   app.add_flag("--skip-existing", line.skipExisting,
-               "Leave out a mail whose result file is newer than its source (to resume an interrupted run)");
+               "Leave out a mail whose result file is newer than its source and not empty (to resume an interrupted run)");
   auto* encodingOption =
       app.add_option("--encoding", line.encoding,
                      "Result code: sjis (Shift_JIS with CR LF, byte for byte what the window copies) or utf8 (UTF-8 "
                      "with LF, every character as itself). Default: utf8 on a UTF-8 terminal, sjis otherwise")
-          ->check(CLI::IsMember({"sjis", "utf8"}));
+          ->check(CLI::IsMember(Names(cli::kEncodingValues)));
   app.add_flag("--utf8", line.utf8, "Short for --encoding=utf8")->excludes(encodingOption);
   app.add_option("--charset", line.charset,
                  "Read text bodies and raw header text in this code whatever their labels say: "
                  "auto|iso-2022-jp|shift_jis|euc-jp|utf-8 (default auto: the labels)")
-      ->check(CLI::IsMember({"auto", "iso-2022-jp", "shift_jis", "euc-jp", "utf-8"}));
+      ->check(CLI::IsMember(Names(cli::kCharsetValues)));
   app.set_version_flag("--version", "plumeread-cli " PLUMEREAD_VERSION);
 }
 
+// Every value was checked by the parser against the same names.
 cli::DecodeSettings SettingsOf(const CommandLine& line) {
   cli::DecodeSettings settings;
-  decoder::DecodeOptions& options = settings.options;
-  options.hideFileCode = line.hideFileCode == "on";
-  options.atCorrection = line.atCorrection == "on";
-  options.textCode = TextCodeNamed(line.charset);
   std::string encoding = line.utf8 ? "utf8" : line.encoding;
   if (encoding.empty()) encoding = line.outputPath.empty() && StandardOutputWantsUtf8() ? "utf8" : "sjis";
-  if (encoding == "utf8") options.resultCode = decoder::ResultCode::Unicode;
+  cli::SetDecodeOption(settings, "hide-file-code", line.hideFileCode);
+  cli::SetDecodeOption(settings, "at-correction", line.atCorrection);
+  cli::SetDecodeOption(settings, "charset", line.charset);
+  cli::SetDecodeOption(settings, "encoding", encoding);
   settings.pasted = line.pasted;
   return settings;
 }

@@ -3,6 +3,7 @@
 #include "codec/code_detection.h"
 
 #include "codec/code_kind.h"
+#include "charset/sjis_char.h"
 
 namespace {
 
@@ -257,8 +258,9 @@ void step_sjis(Recogniser<SjisState>& r, unsigned char b) {
     } else if (in_range(b, 0xA1, 0xDF)) {
       r.weight += 1;
       r.result = Detected::Sjis;
-    } else if (in_range(b, 0x81, 0x9F) || in_range(b, 0xE0, 0xEF)) {
-      r.state = S::SecondByte;  // this recogniser's first-byte range stops at EF
+    } else if (charset::is_sjis_lead(b)) {
+      // As code page 932 has them: F0-F9 user-defined codes (phone emoji among them), FA-FC IBM's.
+      r.state = S::SecondByte;
     } else {
       r.fail();
     }

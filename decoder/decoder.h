@@ -1,8 +1,10 @@
 // What the window and the command-line tool use of the core: the decode command, its options, the
 // result forms, the start-up check, and the conversions at the edge between the result's Shift_JIS
-// and the UTF-8 of screens and terminals. Nothing else of the core is included above it.
+// and the UTF-8 of terminals and the UTF-16 of the window's panes. Nothing else of the core is
+// included above it.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,9 +21,6 @@ using mime::TextCode;
 
 // Receives the bytes of a streamed decode in order, in pieces of any size (mime::StringSink keeps them).
 using ResultSink = mime::TextSink;
-
-// Sources longer than this show the busy cursor while they decode.
-constexpr std::size_t kBusyCursorThreshold = 51200;
 
 enum class DecodeStatus {
   Decoded,       // text holds the result
@@ -84,5 +83,11 @@ class TerminalTextSink final : public ResultSink {
 // geta mark; for a source decoded to a Unicode result, characters without a form are kept).
 std::string ShiftJisToUtf8(std::string_view cp932);
 std::string Utf8ToShiftJis(std::string_view utf8, ResultCode code = ResultCode::ShiftJis);
+
+// Shift_JIS (cp932) bytes as the UTF-16 text of a text pane: every CR LF, lone CR and lone LF becomes
+// one LF, then the characters read as ShiftJisToUtf8 reads them. The second form writes the text in
+// pieces, in order, so that a large text is converted a slice at a time and never held twice.
+std::u16string ShiftJisToPaneText(std::string_view cp932);
+void ShiftJisToPaneText(std::string_view cp932, const std::function<void(std::u16string_view)>& write);
 
 }  // namespace decoder

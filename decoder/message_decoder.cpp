@@ -9,6 +9,7 @@
 
 #include "mime/part.h"
 #include "mime/recent_memo.h"
+#include "mime/sender_carrier.h"
 #include "text/pattern.h"
 #include "text/text_operations.h"
 
@@ -68,6 +69,7 @@ MessageDecoder::MessageDecoder(const SourceText& message, const DecodeOptions& o
     : message_(message), options_(options) {
   mime::ReportProgress(options_, 0, message_.size());
   block_ = mime::ReadHeaderBlock(message_, boundaries_);
+  options_.carrier = mime::EmojiCarrierOf(block_.entries, options_);
   firstLineEmpty_ = block_.entries.empty();
   header_ = mime::DecodeHeaderEntries(block_.entries, options_);
   block_.entries.clear();
@@ -95,7 +97,7 @@ void MessageDecoder::WriteSinglePartBody(mime::TextStream& out) {
     from = line.next;
   }
   mime::WriteBody(message_, from, text::EndOfLines(message_), block_.encoding,
-                  mime::ReadingOf(block_.charset, options_, true), mime::BodyForm::Message, out, work_.body,
+                  mime::ReadingOf(block_.charset, options_), mime::BodyForm::Message, out, work_.body,
                   mime::BodyProgress{&options_, total});
 }
 

@@ -35,7 +35,7 @@ class MessageDecoder {
   void WriteSinglePartBody(mime::TextStream& out);
 
   const text::SourceText message_;
-  const DecodeOptions& options_;
+  DecodeOptions options_;  // the caller's, with the carrier of this message
   mime::BoundaryList boundaries_;
   mime::HeaderBlock block_;
   std::string header_;

@@ -6,6 +6,7 @@
 #include "text/text_operations.h"
 #include "mime/extended_parameters.h"
 #include "mime/header_words.h"
+#include "mime/sender_carrier.h"
 
 namespace mime {
 
@@ -35,6 +36,7 @@ void RewriteAttachmentHeader(std::string& header, const DecodeOptions& options) 
   }
   std::string rewritten(text::TrimLeft(result));
   (void)DecodeHeaderWords(rewritten, options);
+  ShowCarrierEmojiInHeaderLine(header, rewritten, options.carrier);
   // The extended values are read last: their decoded bytes are already in the result's code and take
   // no part in the header words' detection and conversion.
   if (auto named = RewriteExtendedParameters(rewritten, options)) rewritten = std::move(*named);

@@ -394,8 +394,7 @@ void WriteWholeText(const SourceText& source, std::size_t from, std::size_t to, 
   text::WriteLinesWithCrLf(source, from, to, [&](std::string_view piece) { lines.append(piece); });
   if (form == BodyForm::TextPart) {
     (void)DecodePartBody(lines, encoding);
-    std::string copy(text::TrimRight(lines));
-    if (ConvertBodyText(copy, reading)) lines = std::move(copy);
+    ConvertBodyCopy(lines, reading);
     out.Write(lines);
     return;
   }
@@ -407,7 +406,7 @@ void WriteWholeText(const SourceText& source, std::size_t from, std::size_t to, 
     if (decoded.empty()) return;
   }
   decoded.resize(text::TrimRight(decoded).size());
-  (void)ConvertBodyText(decoded, reading);
+  ConvertBodyCopy(decoded, reading);
   out.Write(decoded);
 }
 
@@ -416,6 +415,8 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
   // convert_japanese_text hands back a text of at most two bytes that starts with a line break;
   // D's bytes and the source's may count line breaks differently, so every short text goes the plain way.
   if (f.trimmedLength <= 4 || f.longestTrim > kMaxHeldBlanks) return false;
+  // A phone carrier's emoji codes are shown on the whole text.
+  if (reading.carrier != codec::Carrier::None) return false;
   // The converter's table is made on first use: asked only where UTF-8 is to be read.
   // UTF-8 text: invalid UTF-8 stands as it is.
   const auto readUtf8 = [&] {
@@ -453,6 +454,12 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
       if (f.hasEsc) return false;
       return readUtf8();
     case CharsetCode::Utf7: return false;
+    case CharsetCode::None:
+      // An unlabelled text that is not UTF-8 may be EUC-JP, which the code detection over the whole
+      // text decides: the plain way asks it.
+      if (!f.hasEsc && !f.utf8.Valid()) return false;
+      conversion = f.hasEscDollarB ? Conversion(charset::CharacterCode::Iso2022Jp) : std::nullopt;
+      return true;
     default:
       conversion = f.hasEscDollarB ? Conversion(charset::CharacterCode::Iso2022Jp) : std::nullopt;
       return true;
@@ -469,7 +476,9 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
                const BodyProgress& progress) {
   Line firstLine;
   if (!LineCursor(source, from, to).Next(firstLine)) return;
-  const bool checkUtf8 = reading.charset == CharsetCode::Utf8 || reading.rawUtf8;
+  // An unlabelled text is looked at for UTF-8 too: EUC-JP is looked for only where it is not.
+  const bool checkUtf8 = reading.charset == CharsetCode::Utf8 || reading.rawUtf8 ||
+                         (reading.charset == CharsetCode::None && !reading.forced);
 
   Facts facts;
   if (encoding != TransferEncoding::None) {

@@ -3,11 +3,13 @@
 
 #include <exception>
 
+#include "codec/code_detection.h"
 #include "codec/code_kind.h"
 #include "codec/codec.h"
-#include "charset/utf8_converter.h"
-#include "text/text_operations.h"
 #include "charset/unicode_conversion.h"
+#include "charset/utf8_converter.h"
+#include "mime/sender_carrier.h"
+#include "text/text_operations.h"
 
 namespace mime {
 
@@ -45,18 +47,18 @@ CharsetCode CharsetNamedInLine(std::string_view line) {
   return CharsetCode::None;
 }
 
-BodyReading ReadingOf(CharsetCode declared, const DecodeOptions& options, bool rawUtf8Allowed) {
+BodyReading ReadingOf(CharsetCode declared, const DecodeOptions& options) {
   const charset::Unmappable unmappable = UnmappableFor(options);
   switch (options.textCode) {
-    case TextCode::Iso2022Jp: return {CharsetCode::Iso2022Jp, false, true, unmappable};
-    case TextCode::ShiftJis: return {CharsetCode::ShiftJis, false, true, unmappable};
-    case TextCode::EucJp: return {CharsetCode::EucJp, false, true, unmappable};
-    case TextCode::Utf8: return {CharsetCode::Utf8, false, true, unmappable};
+    case TextCode::Iso2022Jp: return {CharsetCode::Iso2022Jp, false, true, unmappable, options.carrier};
+    case TextCode::ShiftJis: return {CharsetCode::ShiftJis, false, true, unmappable, options.carrier};
+    case TextCode::EucJp: return {CharsetCode::EucJp, false, true, unmappable, options.carrier};
+    case TextCode::Utf8: return {CharsetCode::Utf8, false, true, unmappable, options.carrier};
     case TextCode::Auto: break;
   }
   const bool labelLeavesRoom = declared == CharsetCode::None || declared == CharsetCode::Iso2022Jp ||
                                declared == CharsetCode::ShiftJis || declared == CharsetCode::EucJp;
-  return {declared, rawUtf8Allowed && labelLeavesRoom, false, unmappable};
+  return {declared, labelLeavesRoom, false, unmappable, options.carrier};
 }
 
 bool LooksLikeRawUtf8(std::string_view text) {
@@ -69,6 +71,15 @@ bool LooksLikeRawUtf8(std::string_view text) {
   validator.Feed(reinterpret_cast<const unsigned char*>(text.data()), text.size());
   validator.Finish();
   return validator.Valid();
+}
+
+bool LooksLikeUnlabelledEucJp(std::string_view text) {
+  if (text.find('\x1b') != std::string_view::npos) return false;
+  charset::Utf8Validator validator;
+  validator.Feed(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  validator.Finish();
+  if (validator.Valid()) return false;
+  return code_kind_of(detect_japanese_code(text.data(), text.size())) == codec::kEucJp;
 }
 
 std::optional<std::string> ConvertUnicodeText(std::string_view source, CharsetCode code, charset::Unmappable unmappable) {
@@ -113,15 +124,27 @@ bool ConvertTextCharset(std::string& text, CharsetCode code, charset::Unmappable
   return ConvertIn(text, code, unmappable, true);
 }
 
-bool ConvertBodyText(std::string& text, const BodyReading& reading) {
-  if (!reading.forced) {
-    if (reading.rawUtf8 && !text.empty() && LooksLikeRawUtf8(text.substr(0, text.find('\0'))))
-      return ConvertTextCharset(text, CharsetCode::Utf8, reading.unmappable);
-    return ConvertTextCharset(text, reading.charset, reading.unmappable);
-  }
+CharsetCode BodyCodeOf(std::string_view text, const BodyReading& reading) {
   // The chosen code alone; the text codes a user can choose hold no UTF-7, which stands as it is.
-  const CharsetCode code = reading.charset == CharsetCode::Utf7 ? CharsetCode::None : reading.charset;
-  return ConvertIn(text, code, reading.unmappable, false);
+  if (reading.forced) return reading.charset == CharsetCode::Utf7 ? CharsetCode::None : reading.charset;
+  const std::string_view upToNul = text.substr(0, text.find('\0'));
+  if (reading.rawUtf8 && !text.empty() && LooksLikeRawUtf8(upToNul)) return CharsetCode::Utf8;
+  if (reading.charset == CharsetCode::None && LooksLikeUnlabelledEucJp(upToNul)) return CharsetCode::EucJp;
+  return reading.charset;
+}
+
+bool ConvertBodyText(std::string& text, const BodyReading& reading) {
+  const CharsetCode code = BodyCodeOf(text, reading);
+  // A chosen code reads no raw ISO-2022-JP beside it.
+  if (reading.forced) return ConvertIn(text, code, reading.unmappable, false);
+  return ConvertTextCharset(text, code, reading.unmappable);
+}
+
+void ConvertBodyCopy(std::string& body, const BodyReading& reading) {
+  std::string copy(text::TrimRight(body));
+  const bool emoji = reading.carrier != codec::Carrier::None && BodyShowsCarrierEmoji(BodyCodeOf(copy, reading), reading.carrier);
+  if (ConvertBodyText(copy, reading)) body = std::move(copy);
+  if (emoji) (void)codec::ReplaceCarrierEmoji(body, reading.carrier);
 }
 
 }  // namespace mime

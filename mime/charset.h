@@ -7,6 +7,7 @@
 
 #include "charset/character_code.h"
 #include "charset/kept_character.h"
+#include "codec/carrier_emoji.h"
 #include "mime/decode_options.h"
 
 namespace mime {
@@ -30,15 +31,20 @@ struct BodyReading {
   bool rawUtf8 = false;  // missing, us-ascii, ISO-2022-JP, Shift_JIS or EUC-JP text may be raw UTF-8
   bool forced = false;   // read in `charset` alone: no raw ISO-2022-JP or raw UTF-8 reading
   charset::Unmappable unmappable;  // kept characters for a Unicode result
+  codec::Carrier carrier = codec::Carrier::None;  // whose emoji codes a Unicode result shows as emoji
 };
 
-// The reading of a body declared in `declared`: the user's text code when there is one, else the label;
-// `rawUtf8Allowed` says whether the body is one that raw UTF-8 is looked for in.
-BodyReading ReadingOf(CharsetCode declared, const DecodeOptions& options, bool rawUtf8Allowed);
+// The reading of a text body (a text part's, a single-part message's or an embedded message's) declared
+// in `declared`: the user's text code when there is one, else the label.
+BodyReading ReadingOf(CharsetCode declared, const DecodeOptions& options);
 
 // Whether a text read by its label is taken for raw UTF-8: no ESC, strict UTF-8, and at least two
 // multi-byte sequences.
 bool LooksLikeRawUtf8(std::string_view text);
+
+// Whether an unlabelled text (no charset, or us-ascii) is taken for EUC-JP: no ESC, not valid UTF-8,
+// and the code detection names EUC-JP without doubt (not "EUC-JP or Shift_JIS", not broken).
+bool LooksLikeUnlabelledEucJp(std::string_view text);
 
 // UTF-7 or UTF-8 text, up to its first NUL, as Shift_JIS; nullopt on malformed input or any other code.
 std::optional<std::string> ConvertUnicodeText(std::string_view source, CharsetCode code,
@@ -50,7 +56,16 @@ std::optional<std::string> ConvertUnicodeText(std::string_view source, CharsetCo
 [[nodiscard]] bool ConvertTextCharset(std::string& text, CharsetCode code, charset::Unmappable unmappable);
 
 // The same for a body read as `reading` says: a raw UTF-8 text (LooksLikeRawUtf8) under a label that
-// leaves room for it converts from UTF-8; a forced code converts by that code alone.
+// leaves room for it converts from UTF-8, an unlabelled EUC-JP text (LooksLikeUnlabelledEucJp) from
+// EUC-JP; a forced code converts by that code alone.
 [[nodiscard]] bool ConvertBodyText(std::string& text, const BodyReading& reading);
+
+// The code ConvertBodyText reads a body in.
+CharsetCode BodyCodeOf(std::string_view text, const BodyReading& reading);
+
+// A body as the rules finish it: a copy without its trailing blanks is converted (ConvertBodyText) and
+// replaces the body when it converted; then the reading's carrier codes show as emoji where the body
+// is the carrier's Shift_JIS text.
+void ConvertBodyCopy(std::string& body, const BodyReading& reading);
 
 }  // namespace mime

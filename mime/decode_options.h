@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "charset/kept_character.h"
+#include "codec/carrier_emoji.h"
 
 namespace mime {
 
@@ -28,6 +29,9 @@ struct DecodeOptions {
   // Called at a few points of a long decode with the fraction of the source done (0 to 1). Answering
   // Stop abandons the decode; nothing it built is kept. Empty: never asked.
   std::function<ProgressAnswer(double fractionDone)> progress;
+  // The phone carrier whose emoji codes a Unicode result shows as emoji: set by the message decoder
+  // from each message's own header (mime/sender_carrier.h), not by callers.
+  codec::Carrier carrier = codec::Carrier::None;
 };
 
 // What the Shift_JIS steps do with characters that cp932 cannot hold: the Unicode result keeps them.

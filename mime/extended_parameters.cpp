@@ -62,8 +62,17 @@ struct Piece {
   std::size_t begin = 0, end = 0;
 };
 
-// Reads a parameter at `pos` (just after the spaces that follow a ";"). Only the extended form
-// counts; `end` is where the parameter ends either way.
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+// Whether a parameter may start at `pos`: after a ";", white space or a line break, on any line
+// (a damaged header may put one on a line of its own, after a stray byte and a space, say).
+bool MayStartParameter(std::string_view text, std::size_t pos) {
+  return pos > 0 && (text[pos - 1] == ';' || IsSpace(text[pos - 1])) && IsNameChar(text[pos]);
+}
+
+// Reads a parameter at `pos`. Only the extended form counts; `end` is where the parameter ends
+// either way. A quoted value ends at its closing quote on the same line: a quote still open at the
+// line's end gives no value, and the parameter is not read.
 std::optional<Piece> ReadPiece(std::string_view text, std::size_t pos, std::size_t& end) {
   Piece piece;
   piece.begin = pos;
@@ -90,8 +99,12 @@ std::optional<Piece> ReadPiece(std::string_view text, std::size_t pos, std::size
   if (i >= text.size() || text[i] != '=') return std::nullopt;
   ++i;
   if (i < text.size() && text[i] == '"') {
-    const std::size_t close = text.find('"', i + 1);
-    if (close == std::string_view::npos) return std::nullopt;
+    std::size_t close = i + 1;
+    while (close < text.size() && text[close] != '"' && !IsLineBreak(text[close])) ++close;
+    if (close >= text.size() || text[close] != '"') {
+      end = i + 1;
+      return std::nullopt;
+    }
     piece.value = text.substr(i + 1, close - i - 1);
     i = close + 1;
   } else {
@@ -109,12 +122,14 @@ std::optional<Piece> ReadPiece(std::string_view text, std::size_t pos, std::size
 
 std::vector<ExtendedParameter> FindExtendedParameters(std::string_view header) {
   std::vector<Piece> pieces;
-  for (std::size_t pos = header.find(';'); pos != std::string_view::npos; pos = header.find(';', pos)) {
-    ++pos;
-    while (pos < header.size() && IsSpace(header[pos])) ++pos;
+  for (std::size_t pos = 1; pos < header.size();) {
+    if (!MayStartParameter(header, pos)) {
+      ++pos;
+      continue;
+    }
     std::size_t end = pos;
     if (auto piece = ReadPiece(header, pos, end)) pieces.push_back(std::move(*piece));
-    pos = std::max(pos, end);
+    pos = std::max(pos + 1, end);
   }
 
   // Group by name, in the order the names first appear.
@@ -140,20 +155,21 @@ std::vector<ExtendedParameter> FindExtendedParameters(std::string_view header) {
     const bool useNumbered = !chain.empty();
     if (!useNumbered && unnumbered == nullptr) continue;
 
-    ExtendedParameter parameter;
+    // An extended opening piece without charset'language' is not in the extended form after all.
     const Piece& opening = useNumbered ? *chain.front() : *unnumbered;
+    if (opening.extended && std::count(opening.value.begin(), opening.value.end(), '\'') < 2) continue;
+
+    ExtendedParameter parameter;
     parameter.name = opening.name;
     if (!useNumbered) chain = {unnumbered};
     for (std::size_t k = 0; k < chain.size(); ++k) {
       std::string_view value = chain[k]->value;
       if (k == 0 && chain[k]->extended) {
-        // charset'language'text; without both quotes the value is text alone.
+        // charset'language'text
         const std::size_t first = value.find('\'');
-        const std::size_t second = first == std::string_view::npos ? first : value.find('\'', first + 1);
-        if (second != std::string_view::npos) {
-          parameter.charset.assign(value.substr(0, first));
-          value = value.substr(second + 1);
-        }
+        const std::size_t second = value.find('\'', first + 1);
+        parameter.charset.assign(value.substr(0, first));
+        value = value.substr(second + 1);
       }
       if (chain[k]->extended)
         AppendPercentDecoded(value, parameter.bytes);

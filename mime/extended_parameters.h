@@ -22,8 +22,9 @@ struct ExtendedParameter {
   std::size_t opening = 0;
 };
 
-// Every extended parameter of a header text (parameters follow a ";"). A value whose numbered pieces
-// leave a gap ends at the gap; later pieces are left where they are.
+// Every extended parameter of a header text (a parameter follows a ";", white space or a line break).
+// A value whose numbered pieces leave a gap ends at the gap; later pieces are left where they are. A
+// parameter whose opening piece is extended but lacks charset'language' is not one.
 std::vector<ExtendedParameter> FindExtendedParameters(std::string_view header);
 
 // The header with each extended "name" or "filename" parameter (any letter case) rewritten as

@@ -1,7 +1,9 @@
 // The header block of a message: unfolding, boundaries, transfer encoding, charset, header words.
 #include "mime/header_block.h"
 
+#include "mime/field_value.h"
 #include "mime/header_words.h"
+#include "mime/sender_carrier.h"
 #include "text/line_reader.h"
 #include "text/text_operations.h"
 
@@ -58,9 +60,9 @@ HeaderBlock ReadHeaderBlock(const text::SourceText& message, BoundaryList& bound
       break;
     }
     boundaries.AddFrom(line);
-    if (text::StartsWithNoCase(line, "content-transfer-encoding: base64"))
+    if (FieldValueStartsWith(line, "content-transfer-encoding:", "base64"))
       block.encoding = TransferEncoding::Base64;
-    else if (text::StartsWithNoCase(line, "content-transfer-encoding: quoted-printable"))
+    else if (FieldValueStartsWith(line, "content-transfer-encoding:", "quoted-printable"))
       block.encoding = TransferEncoding::QuotedPrintable;
     if (text::MayContainNoCase(line, "charset=") && text::ContainsNoCase(line, "charset="))
       block.charset = CharsetNamedIn(line, block.charset);
@@ -97,8 +99,14 @@ std::string DecodeHeaderEntries(std::vector<HeaderEntry>& entries, const DecodeO
   std::string header;
   std::string decoded;
   for (HeaderEntry& entry : entries) {
-    if (DecodeHeaderWordsOf(entry.Text(), decoded, options)) header.append(decoded);
-    else header.append(entry.Text());
+    const bool wordsDecoded = DecodeHeaderWordsOf(entry.Text(), decoded, options);
+    if (!wordsDecoded && options.carrier == codec::Carrier::None) {
+      header.append(entry.Text());
+    } else {
+      if (!wordsDecoded) decoded.assign(entry.Text());
+      ShowCarrierEmojiInHeaderLine(entry.Text(), decoded, options.carrier);
+      header.append(decoded);
+    }
     header.append(kCrLf);
     std::string().swap(entry.folded);  // a long field is not held twice
     std::string().swap(decoded);

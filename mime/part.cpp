@@ -10,8 +10,10 @@
 #include "text/text_operations.h"
 #include "mime/attachment_header.h"
 #include "mime/charset.h"
+#include "mime/field_value.h"
 #include "mime/header_block.h"
 #include "mime/part_body.h"
+#include "mime/sender_carrier.h"
 
 namespace mime {
 
@@ -29,13 +31,6 @@ void SplitAtEmptyLine(std::string_view text, std::string_view& head, std::string
     head = text.substr(0, at + kEmptyLine.size());
     rest = text.substr(at + kEmptyLine.size());
   }
-}
-
-// Converts a copy of the body without its trailing blanks; the body keeps its own text when the
-// conversion does not apply.
-void ConvertTrimmedCopy(std::string& body, const BodyReading& reading) {
-  std::string copy(text::TrimRight(body));
-  if (ConvertBodyText(copy, reading)) body = std::move(copy);
 }
 
 bool LooksLikeMessage(std::string_view body) {
@@ -61,10 +56,13 @@ void DecodeEmbeddedMessage(std::string& body, const DecodeOptions& options) {
       break;
     default: break;
   }
-  // An embedded message's body is not looked at for raw UTF-8 under its label.
-  ConvertTrimmedCopy(innerBody, ReadingOf(CharsetOf(innerHeader), options, false));
+  // Its sender's carrier, for the emoji of a Unicode result.
+  DecodeOptions own = options;
+  own.carrier = EmojiCarrierOfHeader(innerHeader, options);
+  // Like a text part's body, it may be raw UTF-8 under its label.
+  ConvertBodyCopy(innerBody, ReadingOf(CharsetOf(innerHeader), own));
 
-  const std::string decodedHeader = DecodeHeaderOf(innerHeader, options);
+  const std::string decodedHeader = DecodeHeaderOf(innerHeader, own);
   std::string rewritten;
   rewritten.reserve(decodedHeader.size() + innerBody.size() + 8);
   rewritten.append(decodedHeader).append("\r\n").append(innerBody).append(kEmptyLine);
@@ -114,15 +112,10 @@ bool NamesAFile(std::string_view header) {
          FieldLineHasParameter(header, "content-disposition:", "filename", "=*");
 }
 
-// Each pattern below is run only where the bytes hold its literal part, which it needs to match.
-bool IsTextHeader(std::string_view header) {
-  return text::MayContainNoCase(header, "content-type: text/") &&
-         pattern::RegMatch("/^Content-Type: text\\//kmi", header);
-}
+bool IsTextHeader(std::string_view header) { return HasFieldValueStartingWith(header, "content-type:", "text/"); }
 
 bool IsMessageHeader(std::string_view header) {
-  return text::MayContainNoCase(header, "content-type: message/rfc822") &&
-         pattern::RegMatch("/^Content-Type: message\\/rfc822/kmi", header);
+  return HasFieldValueStartingWith(header, "content-type:", "message/rfc822");
 }
 
 PartKind PartKindOf(std::string_view header) {
@@ -133,12 +126,8 @@ PartKind PartKindOf(std::string_view header) {
 }
 
 TransferEncoding TransferEncodingOf(std::string_view header) {
-  if (!text::MayContainNoCase(header, "content-transfer-encoding: ")) return TransferEncoding::None;
-  if (text::MayContainNoCase(header, "content-transfer-encoding: base64") &&
-      pattern::RegMatch("/^Content-Transfer-Encoding: base64/kmi", header))
-    return TransferEncoding::Base64;
-  if (text::MayContainNoCase(header, "content-transfer-encoding: quoted-printable") &&
-      pattern::RegMatch("/^Content-Transfer-Encoding: quoted-printable/kmi", header))
+  if (HasFieldValueStartingWith(header, "content-transfer-encoding:", "base64")) return TransferEncoding::Base64;
+  if (HasFieldValueStartingWith(header, "content-transfer-encoding:", "quoted-printable"))
     return TransferEncoding::QuotedPrintable;
   return TransferEncoding::None;
 }
@@ -200,7 +189,7 @@ void WriteWholePart(const PartSource& part, const PartHeaderFacts& facts, const 
         out.WriteCrLf(part.header);
       }
       if (!hasBody) return;
-      WriteBody(*part.source, part.bodyFrom, part.bodyTo, facts.encoding, ReadingOf(facts.charset, options, true),
+      WriteBody(*part.source, part.bodyFrom, part.bodyTo, facts.encoding, ReadingOf(facts.charset, options),
                 BodyForm::TextPart, out, scratch);
       out.Write(kEmptyLine);
       return;

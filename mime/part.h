@@ -23,8 +23,8 @@ enum class PartKind : int { Other = 0, Text = 1, Attachment = 2, Message = 3 };
 // /^Content-Disposition:.*\n?.*filename[=\*]/kmi find, in one pass over the text.
 bool NamesAFile(std::string_view header);
 
-// Whether a header has a line that starts "Content-Type: text/" or "Content-Type: message/rfc822"
-// (any letter case): what /^Content-Type: text\//kmi and /^Content-Type: message\/rfc822/kmi find.
+// Whether a header has a line that starts "Content-Type:", any spaces and tabs, then "text/" or
+// "message/rfc822" (any letter case).
 bool IsTextHeader(std::string_view header);
 bool IsMessageHeader(std::string_view header);
 

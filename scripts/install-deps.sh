@@ -11,7 +11,7 @@ packages=(
   libonig-dev libicu-dev qt6-base-dev libcli11-dev
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth x11-apps xdotool imagemagick fonts-ipafont-gothic
-  python3
+  python3 python3-dev pybind11-dev python3-pytest python3-distributed unicode-data
 )
 case "${1:-}" in
   "") ;;

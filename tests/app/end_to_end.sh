@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs the real Plumeread window under a private Xvfb display: it opens the mail named on its command
-# line, a second start steps aside with exit code 1, closing from the File menu and by SIGTERM both
-# end with exit code 0 and leave "plumerd.ini" and "plumerd.fnt", and a start after a crash takes over.
+# line, a second start steps aside with exit code 1 and hands its file to the running window, closing
+# from the File menu and by SIGTERM both end with exit code 0 and leave "plumerd.ini" (with the files
+# opened, newest first) and "plumerd.fnt", and a start after a crash takes over.
 # Usage: end_to_end.sh PLUMEREAD MAIL.eml      (exit 77: skipped, Xvfb or xdotool missing)
 # Set PLUMEREAD_SCREENSHOT=file.png to keep a picture of the window with the decoded mail.
 set -u
 
-program=$1
+program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 mail=$2
 
 for tool in Xvfb xdotool; do
@@ -112,10 +113,16 @@ start "$mail" ignored-second-argument
 window=$(window_of "$app_pid")
 check "the window appears" test -n "$window"
 
-# 2. A second start steps aside with exit code 1 and leaves the first running.
-timeout 30 "$program" "$mail" >>"$work/app.log" 2>&1
+# 2. A second start steps aside with exit code 1 and leaves the first running; a second start with a
+# file hands the file to the first, which opens it (named relative to the second start's folder).
+timeout 30 "$program" >>"$work/app.log" 2>&1
 check "a second start exits with 1" test $? -eq 1
 check "the first instance still runs" kill -0 "$app_pid"
+mkdir "$work/mails"
+cp "$mail" "$work/mails/second mail.eml"
+(cd "$work/mails" && timeout 30 "$program" "second mail.eml" >>"$work/app.log" 2>&1)
+check "a second start with a file exits with 1" test $? -eq 1
+check "the first instance still runs after it" kill -0 "$app_pid"
 
 if [ -n "${PLUMEREAD_SCREENSHOT:-}" ] && command -v import >/dev/null 2>&1; then
   sleep 0.5
@@ -135,6 +142,9 @@ check "File > Exit ends with exit code 0 (got $code)" test "$code" = 0
 check "plumerd.ini is written" grep -q '^Version=1.8' "$PLUMEREAD_CONFIG_DIR/plumerd.ini"
 check "plumerd.ini holds the window's place" grep -q '^POS_W=' "$PLUMEREAD_CONFIG_DIR/plumerd.ini"
 check "plumerd.fnt is written" test "$(head -c 4 "$PLUMEREAD_CONFIG_DIR/plumerd.fnt")" = TPF0
+# The window opened the second start's file after its own: both are recent files, newest first.
+check "the second start's file was opened" grep -qx "File1=$work/mails/second mail.eml.\{0,1\}" "$PLUMEREAD_CONFIG_DIR/plumerd.ini"
+check "after the command line's file" grep -qx "File2=$(cd "$(dirname "$mail")" && pwd)/$(basename "$mail").\{0,1\}" "$PLUMEREAD_CONFIG_DIR/plumerd.ini"
 
 # 4. SIGTERM closes the window the same way; options stored before are kept.
 sed -i 's/^WORD_WRAP=1/WORD_WRAP=0/' "$PLUMEREAD_CONFIG_DIR/plumerd.ini"

@@ -4,6 +4,7 @@
 
 #include "profile_file.h"
 #include "profile_integer.h"
+#include "recent_files.h"
 #include "window_settings.h"
 
 using profile::ParseProfileInteger;
@@ -32,6 +33,9 @@ class SettingsFileTest : public QObject {
   void optionValues();
   void writeBackNormalisesFlagsAndVersion();
   void valuesLongerThanTheBufferAreCut();
+  void unicodeResultAndPlaceFromTheFile_data();
+  void unicodeResultAndPlaceFromTheFile();
+  void recentFilesKeepASectionOfTheirOwn();
 };
 
 void SettingsFileTest::integer_data() {
@@ -147,7 +151,7 @@ void SettingsFileTest::firstRunWritesBothSections() {
   ProfileText file;
   WriteWindowSettings(file, WindowSettings{});
   QCOMPARE(Q(file.Bytes()), QStringLiteral("[Plumeread]\r\nVersion=1.8\r\n[OPTION]\r\nPOS_X=16\r\nPOS_Y=16\r\n"
-                                           "POS_W=513\r\nPOS_H=385\r\nWORD_WRAP=1\r\nATMK_CORR=1\r\nHIDE_FILE=1\r\nUNICODE_RESULT=0\r\nTEXT_CODE=0\r\n"));
+                                           "POS_W=513\r\nPOS_H=385\r\nWORD_WRAP=1\r\nATMK_CORR=1\r\nHIDE_FILE=1\r\nUNICODE_RESULT=1\r\nTEXT_CODE=0\r\n"));
 }
 
 void SettingsFileTest::defaultsWhenMissingOrNotNumbers() {
@@ -191,7 +195,54 @@ void SettingsFileTest::writeBackNormalisesFlagsAndVersion() {
   WriteWindowSettings(file, s);
   QCOMPARE(Q(file.Bytes()), QStringLiteral("; kept\n[Plumeread]\nVersion=1.8\nOwner=me\n\n[OPTION]\nWORD_WRAP=1\n"
                                            "POS_X=-2000\nEXTRA=x\nPOS_Y=16\r\nPOS_W=513\r\nPOS_H=385\r\n"
-                                           "ATMK_CORR=1\r\nHIDE_FILE=1\r\nUNICODE_RESULT=0\r\nTEXT_CODE=0\r\n[Tail]\nz=1"));
+                                           "ATMK_CORR=1\r\nHIDE_FILE=1\r\nUNICODE_RESULT=1\r\nTEXT_CODE=0\r\n[Tail]\nz=1"));
+}
+
+void SettingsFileTest::unicodeResultAndPlaceFromTheFile_data() {
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<bool>("unicodeResult");
+  QTest::addColumn<bool>("placed");
+  QTest::newRow("no file") << "" << true << false;
+  QTest::newRow("stored off") << "[OPTION]\nUNICODE_RESULT=0\n" << false << false;
+  QTest::newRow("stored on") << "[OPTION]\nUNICODE_RESULT=1\nPOS_W=600\n" << true << true;
+  QTest::newRow("not a number") << "[OPTION]\nUNICODE_RESULT=no\nPOS_X=left\n" << true << false;
+  QTest::newRow("a place alone") << "[OPTION]\nPOS_Y=-5\n" << true << true;
+}
+
+void SettingsFileTest::unicodeResultAndPlaceFromTheFile() {
+  // The Unicode result is on unless the file says otherwise; a stored place or size counts as placed.
+  QFETCH(QString, file);
+  QFETCH(bool, unicodeResult);
+  QFETCH(bool, placed);
+  const WindowSettings s = ReadWindowSettings(ProfileText(S(file)));
+  QCOMPARE(s.unicodeResult, unicodeResult);
+  QCOMPARE(s.placed, placed);
+}
+
+void SettingsFileTest::recentFilesKeepASectionOfTheirOwn() {
+  ProfileText file("[OPTION]\r\nPOS_X=3\r\n");
+  RecentFiles recent;
+  recent.Write(file);
+  QCOMPARE(Q(file.Bytes()), QStringLiteral("[OPTION]\r\nPOS_X=3\r\n"));  // no list, no section
+  for (int i = 0; i < 10; ++i) recent.Add(QStringLiteral("/mail/%1.eml").arg(i));
+  recent.Add(QStringLiteral("/mail/5.eml"));  // again: it moves to the front, once
+  recent.Add(QString::fromUtf8("/メール/line\nbreak.eml"));  // cannot stand in the file
+  QCOMPARE(recent.Paths().size(), RecentFiles::kMaximum);
+  QCOMPARE(recent.Paths().value(0), QStringLiteral("/mail/5.eml"));
+  QCOMPARE(recent.Paths().value(1), QStringLiteral("/mail/9.eml"));
+  recent.Add(QString::fromUtf8("/メール/日本.eml"));
+  recent.Write(file);
+  RecentFiles read;
+  read.Read(ProfileText(file.Bytes()));
+  QCOMPARE(read.Paths(), recent.Paths());
+  QVERIFY(Q(file.Bytes()).startsWith(QStringLiteral("[OPTION]\r\nPOS_X=3\r\n[RECENT]\r\nFile1=/")));
+  // A shorter list empties the keys it no longer needs.
+  RecentFiles one;
+  one.Add(QStringLiteral("/only.eml"));
+  one.Write(file);
+  read.Read(ProfileText(file.Bytes()));
+  QCOMPARE(read.Paths(), QStringList{QStringLiteral("/only.eml")});
+  QVERIFY(Q(file.Bytes()).contains(QStringLiteral("File8=\r\n")));
 }
 
 void SettingsFileTest::valuesLongerThanTheBufferAreCut() {

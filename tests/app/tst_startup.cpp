@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "form_plumerd.h"
+#include "main_window.h"
 #include "single_instance.h"
 #include "startup.h"
 
@@ -60,7 +60,7 @@ void StartupTest::normalRunOpensTheFileAndWritesTheSettings() {
   f.close();
   QString title;
   QString result;
-  WhenShown<TFormPlumerd>([&](TFormPlumerd* window) {
+  WhenShown<MainWindow>([&](MainWindow* window) {
     title = window->windowTitle();
     auto* pane = window->findChild<QPlainTextEdit*>(QStringLiteral("RichEdit2"));
     (void)QTest::qWaitFor([&] { return !pane->toPlainText().isEmpty(); }, 5000);

@@ -1,6 +1,7 @@
 // The small pieces at the window's edges: pane text and Shift_JIS, dialog filters, the About text,
 // the user guide's place, the configuration folder and the single-instance lock.
 #include <QtTest>
+#include <QLocalSocket>
 #include <QLocalServer>
 #include <QTemporaryDir>
 #include <initializer_list>
@@ -16,8 +17,8 @@
 #include "decoder/decoder.h"
 #include "name_only_icon_provider.h"
 #include "pane_text.h"
-#include "shift_jis_table.h"
 #include "single_instance.h"
+#include "source_code.h"
 
 class WindowEdgesTest : public QObject {
   Q_OBJECT
@@ -28,7 +29,7 @@ class WindowEdgesTest : public QObject {
   void paneTextToBytes();
   void leadingLines_data();
   void leadingLines();
-  void shiftJisTableReadsAsTheCoreDoes();
+  void paneTextReadsAsTheCoreDoes();
   void nameFilters();
   void fileDialogIconsNeverReadAFile();
   void aboutText();
@@ -39,6 +40,9 @@ class WindowEdgesTest : public QObject {
   void configFolderChoice();
   void configFileWriteIsAtomicAndReportsFailure();
   void secondInstanceIsRefusedAndAsksTheFirst();
+  void secondStartHandsOverItsFile();
+  void sourceCodeOfBytesAndText_data();
+  void sourceCodeOfBytesAndText();
   void singleInstanceWorksUnderALongPath();
   void lockOfAFinishedInstanceIsTakenOver();
 };
@@ -127,8 +131,7 @@ QByteArray Hex(const std::string& bytes) { return QByteArray::fromStdString(byte
 
 }  // namespace
 
-void WindowEdgesTest::shiftJisTableReadsAsTheCoreDoes() {
-  QVERIFY(sjistable::ShiftJisTable::Instance() != nullptr);  // else the comparison below proves nothing
+void WindowEdgesTest::paneTextReadsAsTheCoreDoes() {
   auto mismatch = [](const std::string& bytes) {
     const QString fast = panetext::FromBytes(bytes);
     const QString core = ThroughTheCore(bytes);
@@ -310,10 +313,78 @@ void WindowEdgesTest::secondInstanceIsRefusedAndAsksTheFirst() {
 
   SingleInstance second(dir.path());
   QVERIFY(!second.TryBecomeFirst());
-  QVERIFY(second.AskRunningInstanceToActivate());
+  QVERIFY(second.AskRunningInstance());
   QTRY_COMPARE(activations, 1);
-  QVERIFY(second.AskRunningInstanceToActivate());
+  QVERIFY(second.AskRunningInstance());
   QTRY_COMPARE(activations, 2);
+}
+
+void WindowEdgesTest::secondStartHandsOverItsFile() {
+  QTemporaryDir dir;
+  SingleInstance first(dir.path());
+  QVERIFY(first.TryBecomeFirst());
+  int activations = 0;
+  QStringList opened;
+  QVERIFY(first.Listen([&] { ++activations; }, [&](const QString& path) { opened << path; }));
+  SingleInstance second(dir.path());
+  QVERIFY(!second.TryBecomeFirst());
+  // Any path arrives whole: blanks, line breaks, percent signs and characters beyond ASCII.
+  const QString odd = QString::fromUtf8("/tmp/メール 100%/a\nb.eml");
+  QVERIFY(second.AskRunningInstance(odd));
+  QTRY_COMPARE(opened.size(), 1);
+  QCOMPARE(opened[0], odd);
+  QCOMPARE(activations, 0);
+  QVERIFY(second.AskRunningInstance());  // without a file it only comes forward
+  QTRY_COMPARE(activations, 1);
+  QCOMPARE(opened.size(), 1);
+  // Lines that are no request are dropped.
+  QLocalSocket stranger;
+#ifdef Q_OS_LINUX
+  stranger.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+#endif
+  stranger.connectToServer(first.SocketPath());
+  QVERIFY(stranger.waitForConnected(2000));
+  stranger.write("open\nopenx /etc/passwd\nrm -rf\n");
+  QVERIFY(stranger.waitForBytesWritten(2000));
+  QVERIFY(second.AskRunningInstance());
+  QTRY_COMPARE(activations, 2);
+  QCOMPARE(opened.size(), 1);
+}
+
+void WindowEdgesTest::sourceCodeOfBytesAndText_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<bool>("utf8");
+  QTest::newRow("ASCII") << QByteArray("Subject: a\r\n\r\nb\r\n") << false;
+  QTest::newRow("UTF-8 kanji") << QByteArray("\xE6\x97\xA5\xE6\x9C\xAC") << true;
+  QTest::newRow("UTF-8 emoji") << QByteArray("a \xF0\x9F\x98\x80") << true;
+  QTest::newRow("Shift_JIS kanji") << QByteArray("\x93\xFA\x96\x7B") << false;
+  QTest::newRow("cut sequence") << QByteArray("\xE6\x97\xA5\xE6\x9C") << false;
+  QTest::newRow("overlong slash") << QByteArray("\xC0\xAF \xE6\x97\xA5") << false;
+  QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80 \xE6\x97\xA5") << false;
+  QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false;
+  QTest::newRow("EUC-JP") << QByteArray("\xC6\xFC\xCB\xDC") << false;
+}
+
+void WindowEdgesTest::sourceCodeOfBytesAndText() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(bool, utf8);
+  QCOMPARE(sourcecode::OfBytes(bytes.toStdString()) == sourcecode::Code::Utf8, utf8);
+  if (utf8) {
+    // Shown as UTF-8 and turned back with the file's line breaks, the bytes are the same.
+    const QByteArray withBreaks = bytes + "\r\nline\r\n";
+    const QString text = sourcecode::ToPaneText(withBreaks.toStdString(), sourcecode::Code::Utf8);
+    QCOMPARE(QByteArray::fromStdString(sourcecode::FromPaneText(text, sourcecode::Code::Utf8,
+                                                                decoder::ResultCode::Unicode,
+                                                                sourcecode::LineBreakOf(withBreaks.toStdString()))),
+             withBreaks);
+  }
+  // Text: Shift_JIS exactly when every character reads back from cp932.
+  QCOMPARE(sourcecode::OfText(QString::fromUtf8("日本語 ｶﾅ ①\n")), sourcecode::Code::ShiftJis);
+  QCOMPARE(sourcecode::OfText(QString::fromUtf8("한국어")), sourcecode::Code::Utf8);
+  QCOMPARE(sourcecode::OfText(QString::fromUtf8("caf\u00e9")), sourcecode::Code::Utf8);
+  QCOMPARE(sourcecode::LineBreakOf("a\nb\r\n"), std::string_view("\n"));
+  QCOMPARE(sourcecode::LineBreakOf("a\r\nb\n"), std::string_view("\r\n"));
+  QCOMPARE(sourcecode::LineBreakOf("no break"), std::string_view("\r\n"));
 }
 
 void WindowEdgesTest::singleInstanceWorksUnderALongPath() {
@@ -327,13 +398,13 @@ void WindowEdgesTest::singleInstanceWorksUnderALongPath() {
   QVERIFY(first.Listen([&] { ++activations; }));
   SingleInstance second(folder);
   QVERIFY(!second.TryBecomeFirst());
-  QVERIFY(second.AskRunningInstanceToActivate());
+  QVERIFY(second.AskRunningInstance());
   QTRY_COMPARE(activations, 1);
   // Another folder is another instance: it is neither refused nor heard by the first.
   QTemporaryDir other;
   SingleInstance elsewhere(other.path());
   QVERIFY(elsewhere.TryBecomeFirst());
-  QVERIFY(!elsewhere.AskRunningInstanceToActivate());
+  QVERIFY(!elsewhere.AskRunningInstance());
 }
 
 void WindowEdgesTest::lockOfAFinishedInstanceIsTakenOver() {
@@ -344,7 +415,7 @@ void WindowEdgesTest::lockOfAFinishedInstanceIsTakenOver() {
     // Still building its window: it does not listen yet, so nobody can be asked.
     SingleInstance early(dir.path());
     QVERIFY(!early.TryBecomeFirst());
-    QVERIFY(!early.AskRunningInstanceToActivate());
+    QVERIFY(!early.AskRunningInstance());
   }
   SingleInstance next(dir.path());
   QVERIFY(next.TryBecomeFirst());

@@ -20,6 +20,8 @@ for m in "${mails[@]}"; do
   esac
   i=$((i + 1))
 done
+# A Maildir file that delivery left with the envelope's "From " line at its top: one mail all the same.
+{ printf 'From sender@example.jp Mon Jan  1 00:00:00 2024\n'; cat "${mails[0]}"; } >"$in/Maildir/cur/envelope-from:2,S"
 mbox_from() {  # mbox_from MAIL... : the mails as one mbox
   local first=1 m
   for m in "$@"; do
@@ -39,7 +41,7 @@ check "the mbox ends without a line break" test "$(tail -c 1 "$in/nested/box.mbo
 # Every result equals the one-mail decode of its source.
 "$cli" -j 1 -o "$work/out1" "$in" 2>"$work/run1.err"; rc=$?
 check "a folder of mails exits 0" test "$rc" -eq 0
-check "the summary line counts them" grep -q "^plumeread-cli: $((${#mails[@]} * 2 + 1)) decoded, 0 not mail, 0 errors" "$work/run1.err"
+check "the summary line counts them" grep -q "^plumeread-cli: $((${#mails[@]} * 2 + 2)) decoded, 0 not mail, 0 errors" "$work/run1.err"
 check "no progress line when standard error is not a terminal" test "$(grep -c $'\r' "$work/run1.err")" -eq 0
 mismatch=0
 for m in $(cd "$in" && find . -type f ! -name box.mbox); do
@@ -47,6 +49,7 @@ for m in $(cd "$in" && find . -type f ! -name box.mbox); do
   cmp -s "$work/single.out" "$work/out1/in/$m.txt" || { echo "  differs: $m"; mismatch=1; }
 done
 check "folder results match the one-mail decode" test "$mismatch" -eq 0
+check "a Maildir file with an envelope From line is one mail at its own name" test -f "$work/out1/in/Maildir/cur/envelope-from:2,S.txt"
 n=0; mismatch=0
 for m in "${mbox_mails[@]}"; do
   n=$((n + 1))
@@ -76,7 +79,7 @@ cp -r "$in" "$work/self"
 "$cli" -q -o "$work/self/results" "$work/self"; rc1=$?
 "$cli" -o "$work/self/results" "$work/self" 2>"$work/self.err"; rc2=$?
 check "results inside the input: both runs exit 0" test "$rc1" -eq 0 -a "$rc2" -eq 0
-check "results inside the input are not decoded again" grep -q "^plumeread-cli: $((${#mails[@]} * 2 + 1)) decoded" "$work/self.err"
+check "results inside the input are not decoded again" grep -q "^plumeread-cli: $((${#mails[@]} * 2 + 2)) decoded" "$work/self.err"
 check "no results of results" test ! -e "$work/self/results/self/results"
 
 # Exit codes: 1 when some inputs are not mail, 2 on I/O errors, named on standard error, the run going on.
@@ -110,7 +113,8 @@ check "no temporary file is left" test "$(find "$work/o-atomic" -name '.*tmp*' |
 "$cli" "${mails[1]}" >"$work/single.out"
 check "the other result is whole" cmp -s "$work/o-atomic/$(basename "${mails[1]}").txt" "$work/single.out"
 
-# --skip-existing: a resumed run decodes only what has no result, or an older one.
+# --skip-existing: a resumed run decodes only what has no result, an older one or an empty one (what a
+# power loss leaves of a result that never reached the disk).
 cp -r "$work/out1" "$work/resume"
 victim=$(cd "$work/resume/in" && find . -type f -name '*.txt' ! -path '*box.mbox*' | head -n 1 | cut -c3-)
 rm "$work/resume/in/$victim"
@@ -118,11 +122,12 @@ touch -d '2000-01-01' "$work/resume/in/nested/box.mbox/000002.txt"
 touch -d '2001-01-01' "$in/nested/box.mbox"
 echo "stale" >"$work/resume/in/nested/box.mbox/000003.txt"
 touch -d '2002-01-01' "$work/resume/in/nested/box.mbox/000003.txt"
-total=$((${#mails[@]} * 2 + 1))
+: >"$work/resume/in/nested/box.mbox/000004.txt"
+total=$((${#mails[@]} * 2 + 2))
 "$cli" --skip-existing -j 2 -o "$work/resume" "$in" 2>"$work/resume.err"; rc=$?
 check "--skip-existing exits 0" test "$rc" -eq 0
-check "--skip-existing decodes the missing and the older result only" \
-  grep -q "^plumeread-cli: 2 decoded, 0 not mail, 0 errors, $((total - 2)) skipped as done" "$work/resume.err"
+check "--skip-existing decodes the missing, the older and the empty result only" \
+  grep -q "^plumeread-cli: 3 decoded, 0 not mail, 0 errors, $((total - 3)) skipped as done" "$work/resume.err"
 check "--skip-existing leaves a newer result as it is" grep -q "^stale" "$work/resume/in/nested/box.mbox/000003.txt"
 rm "$work/resume/in/nested/box.mbox/000003.txt"
 "$cli" -q --skip-existing -o "$work/resume" "$in"

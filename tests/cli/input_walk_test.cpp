@@ -66,6 +66,25 @@ TEST_F(InputWalkTest, FindsEveryFileButNotThroughFolderLinksNorInTheResultsFolde
   EXPECT_EQ(Walk({(archive / "a/../.").string()}, cli::IdentityOfFolder(archive / "link-to-a/../results")), expected);
 }
 
+TEST_F(InputWalkTest, AMaildirFileIsAMailEvenWithAnEnvelopeFromLine) {
+  const fs::path archive = root_ / "archive";
+  const std::string envelope = "From a@example.jp Mon Jan  1 00:00:00 2024\nSubject: 1\n\n";
+  for (const char* folder : {"cur", "new", "tmp"}) WriteFile(archive / "Maildir" / folder / "from", envelope);
+  // A copy of a Maildir without its tmp/ is a Maildir still.
+  WriteFile(archive / "copy/cur/from", envelope);
+  fs::create_directories(archive / "copy/new");
+  // Outside a Maildir, the same file is an mbox: a lone folder named cur, a Maildir's own folder.
+  WriteFile(archive / "lone/cur/from", envelope);
+  WriteFile(archive / "Maildir/from", envelope);
+  const auto found = Walk({archive.string()}, std::nullopt);
+  for (const char* mail : {"mail archive/Maildir/cur/from", "mail archive/Maildir/new/from", "mail archive/Maildir/tmp/from",
+                           "mail archive/copy/cur/from", "mbox archive/lone/cur/from", "mbox archive/Maildir/from"})
+    EXPECT_NE(std::find(found.begin(), found.end(), mail), found.end()) << mail;
+  // Named on its own, too.
+  EXPECT_EQ(Walk({(archive / "Maildir/cur/from").string()}, std::nullopt), std::vector<std::string>{"mail from"});
+  EXPECT_EQ(Walk({(archive / "lone/cur/from").string()}, std::nullopt), std::vector<std::string>{"mbox from"});
+}
+
 TEST_F(InputWalkTest, WalksTheResultsFolderLikeAnyOtherWhenResultsGoElsewhere) {
   const auto found = Walk({(root_ / "archive").string()}, cli::IdentityOfFolder(root_));
   EXPECT_NE(std::find(found.begin(), found.end(), "mail archive/results/old.txt"), found.end());

@@ -73,7 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"SjisManyErrors",
                       sjis_pairs_with_80("\x83" "A", 100, {1, 8, 15, 22, 29, 36, 43, 50, 57, 64, 71, 78, 85}), 21},
         DetectionCase{"SjisNeverRecovers", sjis_pairs_with_80("\x82\xA0", 100, {50}), -1},
-        DetectionCase{"LoneLeadByte", "\x82", -1}),
+        DetectionCase{"LoneLeadByte", "\x82", -1},
+        // "題名" and docomo's emoji F8D7: the user-defined codes F040-F9FC are characters.
+        DetectionCase{"SjisUserDefinedCode", "\x91\xE8\x96\xBC\xF8\xD7", 19},
+        DetectionCase{"SjisIbmExtension", "\x91\xE8\xFB\xFC", 19},
+        // Alone, such a code is as much EUC-JP as Shift_JIS; EUC-JP whose second bytes they are stays EUC-JP.
+        DetectionCase{"SjisUserDefinedCodeAloneUndecided", "\xF8\xD7", 0},
+        DetectionCase{"EucSecondByteF4StaysEuc", "\xC9\xF4\xCA\xAC", 16},
+        DetectionCase{"SjisUserDefinedLeadWithoutTrail", "\x91\xE8\xF8 ", -1}),
     [](const ::testing::TestParamInfo<DetectionCase>& case_info) { return std::string(case_info.param.name); });
 
 TEST(DetectionTest, ScansOnlyTheGivenLength) {

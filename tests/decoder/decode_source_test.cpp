@@ -102,6 +102,21 @@ INSTANTIATE_TEST_SUITE_P(
         MailCase{"raw-utf8-header.eml", "raw-utf8-header.expected", false, true},
         MailCase{"raw-utf8-8bit-body.eml", "raw-utf8-8bit-body.expected", false, true},
         MailCase{"raw-utf8-parts.eml", "raw-utf8-parts.expected", false, true},
+        // Part headers written without a space after the colon, as phones write them.
+        MailCase{"phone-header-without-space.eml", "phone-header-without-space.expected", false, true},
+        // A Shift_JIS word holding a user-defined code (docomo's emoji F8D7) decodes like any other.
+        MailCase{"shift-jis-user-defined-code.eml", "shift-jis-user-defined-code.expected", false, true},
+        // A Shift_JIS word holding an IBM extension (髙, FBFC) decodes too.
+        MailCase{"shift-jis-ibm-extension-word.eml", "shift-jis-ibm-extension-word.expected", false, true},
+        // Parts without a charset of their own: EUC-JP read as EUC-JP; Shift_JIS and "é abc" as they came.
+        MailCase{"unlabelled-euc-jp-parts.eml", "unlabelled-euc-jp-parts.expected", false, true},
+        // RFC 2231 names in damaged headers: a quote never closed, a line that starts with a stray byte.
+        MailCase{"rfc2231-damaged.eml", "rfc2231-damaged.expected", false, true},
+        // Phone emoji in Shift_JIS: the Shift_JIS result keeps the carriers' codes whoever sent them.
+        MailCase{"carrier-emoji-docomo.eml", "carrier-emoji-docomo.expected", false, true},
+        MailCase{"carrier-emoji-softbank.eml", "carrier-emoji-softbank.expected", false, true},
+        // An embedded message inside an embedded message: its body, raw UTF-8 under no label, as UTF-8.
+        MailCase{"forwarded-inside-forwarded.eml", "forwarded-inside-forwarded.expected", false, true},
         // Texts that read as before: Shift_JIS and EUC-JP raw in a header and a body, a short EUC-JP
         // body that is also UTF-8 with one multi-byte sequence, a label that lies.
         MailCase{"raw-shift-jis-header-and-body.eml", "raw-shift-jis-header-and-body.expected", false, true},
@@ -119,6 +134,38 @@ INSTANTIATE_TEST_SUITE_P(
         MailCase{"lying-charset-label.eml", "lying-charset-label.euc-jp.expected", false, true, decoder::TextCode::EucJp},
         MailCase{"raw-utf8-header.eml", "raw-utf8-header.shift-jis.expected", false, true, decoder::TextCode::ShiftJis}),
     CaseName);
+
+// The Unicode result shows a phone carrier's emoji codes (in a Shift_JIS word and a Shift_JIS body) as
+// standard emoji, a keycap as its sequence, when the sender's domain names the carrier: the same bytes
+// are other emoji for SoftBank than for docomo, and stay private-use characters from anyone else.
+TEST(DecodeSourceTest, UnicodeResultShowsTheSendersCarrierEmoji) {
+  decoder::DecodeOptions options;
+  options.resultCode = decoder::ResultCode::Unicode;
+  for (const std::string name : {"carrier-emoji-docomo", "carrier-emoji-softbank", "carrier-emoji-unknown-sender"}) {
+    const std::string source = ReadFixture(name + ".eml");
+    const auto result = decoder::DecodeSource(source, std::string_view(source), options);
+    ASSERT_EQ(result.status, decoder::DecodeStatus::Decoded) << name;
+    EXPECT_EQ(decoder::ClipboardText(result.text, decoder::ResultCode::Unicode), ReadFixture(name + ".unicode.expected")) << name;
+  }
+}
+
+// docomo's private-use code points in UTF-8 (U+E63E-U+E757) are its emoji too; another carrier's (or
+// nobody's) stay private-use characters; the Return-Path names the carrier when From holds no address.
+TEST(DecodeSourceTest, UnicodeResultShowsDocomosPrivateUseEmoji) {
+  decoder::DecodeOptions options;
+  options.resultCode = decoder::ResultCode::Unicode;
+  const std::string body = "Content-Type: text/plain; charset=UTF-8\r\n\r\n\xee\x9b\xa2 \xee\x99\xb6\r\n";  // U+E6E2 U+E676
+  const auto decode = [&](const std::string& header) {
+    const std::string source = header + body;
+    return decoder::DecodeSource(source, std::string_view(source), options).text;
+  };
+  const std::string keycapAndMicrophone = "1\xef\xb8\x8f\xe2\x83\xa3 \xf0\x9f\x8e\xa4";
+  EXPECT_NE(decode("From: a@docomo.ne.jp\r\n").find(keycapAndMicrophone), std::string::npos);
+  EXPECT_NE(decode("From: Taro\r\nReturn-Path: <a@DOCOMO.ne.jp>\r\n").find(keycapAndMicrophone), std::string::npos);
+  for (const std::string header : {"From: a@softbank.ne.jp\r\n", "From: a@example.jp\r\nReturn-Path: <a@docomo.ne.jp>\r\n",
+                                   "From: a@mail.docomo.ne.jp\r\n"})
+    EXPECT_NE(decode(header).find("\xee\x9b\xa2 \xee\x99\xb6"), std::string::npos) << header;
+}
 
 TEST(DecodeSourceTest, RefusesTextThatIsNotAMessage) {
   const std::string text = ReadFixture("not-a-message.txt");

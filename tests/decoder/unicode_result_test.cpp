@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "codec/carrier_emoji.h"
+#include "mime/sender_carrier.h"
+
 
 namespace {
 
@@ -69,14 +72,69 @@ constexpr char32_t kStandIns[] = {kGeta, 0xFF5E, 0x2225, 0xFF0D, 0xFFE0, 0xFFE1,
 
 bool IsStandIn(char32_t c) { return std::find(std::begin(kStandIns), std::end(kStandIns), c) != std::end(kStandIns); }
 
+// The UTF-8 of one code point.
+std::string Utf8Of(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    s += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+  } else if (c < 0x10000) {
+    s += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+  } else {
+    s += {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+          static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+  }
+  return s;
+}
+
+// The carrier of a mail whose Unicode result shows carrier emoji, as the decoder reads its header.
+codec::Carrier CarrierOf(const std::string& source) {
+  mime::DecodeOptions unicode;
+  unicode.resultCode = mime::ResultCode::Unicode;
+  return mime::EmojiCarrierOfHeader(source, unicode);
+}
+
+// The Unicode result with the carrier's emoji written back as the private-use characters that cp932
+// gives the carrier's Shift_JIS codes (U+E000 on from F040), which is what the Shift_JIS result holds.
+std::string WithCarrierCodes(const std::string& utf8, codec::Carrier carrier) {
+  if (carrier == codec::Carrier::None) return utf8;
+  std::vector<std::pair<std::string, std::string>> sequences;  // longest first
+  for (unsigned lead = 0xF0; lead <= 0xF9; ++lead) {
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      const codec::CarrierEmoji* emoji = codec::FindCarrierEmoji(carrier, static_cast<std::uint16_t>(lead << 8 | trail));
+      if (emoji == nullptr) continue;
+      std::string sequence;
+      for (std::uint8_t k = 0; k < emoji->length; ++k) sequence += Utf8Of(emoji->points[k]);
+      const unsigned index = (lead - 0xF0) * 188 + (trail < 0x80 ? trail - 0x40 : trail - 0x41);
+      sequences.emplace_back(sequence, Utf8Of(0xE000 + index));
+    }
+  }
+  std::stable_sort(sequences.begin(), sequences.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto match = std::find_if(sequences.begin(), sequences.end(),
+                                    [&](const auto& s) { return utf8.compare(i, s.first.size(), s.first) == 0; });
+    if (match != sequences.end()) {
+      out += match->second;
+      i += match->first.size();
+    } else {
+      out.push_back(utf8[i++]);
+    }
+  }
+  return out;
+}
+
 // Where the Unicode result, taken to cp932 with the product's own mapping, parts from the Shift_JIS
 // result, character by character (cp932's duplicate codes of one character count as that character),
 // other than where the Shift_JIS result holds a stand-in (the geta mark or a best fit), or raw bytes
-// that are no character (U+FFFD at the edge, which cp932 holds as the geta mark). Empty when they agree.
-std::string Disagreement(const std::string& sjisResult, const std::string& unicodeResult) {
+// that are no character (U+FFFD at the edge, which cp932 holds as the geta mark). The emoji of the
+// sender's carrier count as its Shift_JIS codes. Empty when they agree.
+std::string Disagreement(const std::string& sjisResult, const std::string& unicodeResult, codec::Carrier carrier) {
   const CodePointsOf expected(decoder::ShiftJisToUtf8(WithoutCrBeforeLf(decoder::ClipboardText(sjisResult))));
-  const CodePointsOf back(
-      decoder::ShiftJisToUtf8(decoder::Utf8ToShiftJis(decoder::ClipboardText(unicodeResult, decoder::ResultCode::Unicode))));
+  const CodePointsOf back(decoder::ShiftJisToUtf8(decoder::Utf8ToShiftJis(
+      WithCarrierCodes(decoder::ClipboardText(unicodeResult, decoder::ResultCode::Unicode), carrier))));
   const std::size_t n = std::min(expected.chars.size(), back.chars.size());
   for (std::size_t i = 0; i < n; ++i) {
     const char32_t e = expected.chars[i];
@@ -101,7 +159,7 @@ void ExpectSameText(const std::string& name, const std::string& source) {
     const auto u = decoder::DecodeSource(source, fileBytes, unicode);
     ASSERT_EQ(s.status, u.status) << name;
     if (s.status != decoder::DecodeStatus::Decoded) continue;
-    EXPECT_EQ(Disagreement(s.text, u.text), "") << name << (pasted ? " (pasted)" : "");
+    EXPECT_EQ(Disagreement(s.text, u.text, CarrierOf(source)), "") << name << (pasted ? " (pasted)" : "");
     // The streamed form is the same text, as Copy Result gives it.
     std::string streamed;
     mime::StringSink sink(streamed);

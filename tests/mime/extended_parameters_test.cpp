@@ -67,10 +67,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "Content-Type: x/y; title*=us-ascii''t; NAME=\"n\"\r\n"},
         // A line break in a value would start a header line of its own.
         RewriteCase{"LineBreakInAValueIsASpace", "Content-Type: x/y; name*=us-ascii''a%0D%0Ab\r\n",
-                    "Content-Type: x/y; name=\"a  b\"\r\n"}));
+                    "Content-Type: x/y; name=\"a  b\"\r\n"},
+        // Damaged headers. A quote left open at the end of its line is no value: the parameter stays
+        // as it came, its next piece too, and does not swallow the line after it.
+        RewriteCase{"QuoteOpenAtTheLineEndStays",
+                    kDisposition + "filename*0*=\"UTF-8''%E8%A6%8B;\r\n filename*1*=\"%E7%A9%8D.pdf\";\r\n", ""},
+        RewriteCase{"QuotedValueOfOneLineBesideAnOpenOne",
+                    kDisposition + "name*=\"UTF-8''%E8%A6%8B\r\n filename*=\"UTF-8''" + kNameUtf8Pct + "\"\r\n",
+                    kDisposition + "name*=\"UTF-8''%E8%A6%8B\r\n filename=\"" + kNameSjis + "\"\r\n"},
+        // An extended opening piece without charset'language' is not in the extended form.
+        RewriteCase{"ExtendedOpeningWithoutCharsetStays", "Content-Type: x/y; name*=%E8%A6%8B; filename*0*=a%20b\r\n", ""},
+        // A parameter after white space or a line break, on a line that does not begin with white space.
+        RewriteCase{"PieceAfterAStrayByteAndASpace",
+                    "Content-Disposition: attachment;\r\n\x81 filename*=UTF-8''" + std::string(kNameUtf8Pct) + "\r\n",
+                    "Content-Disposition: attachment;\r\n\x81 filename=\"" + std::string(kNameSjis) + "\"\r\n"},
+        RewriteCase{"PieceAtTheStartOfALine",
+                    "Content-Disposition: attachment;\r\nfilename*=UTF-8''" + std::string(kNameUtf8Pct) + "\r\n",
+                    "Content-Disposition: attachment;\r\nfilename=\"" + std::string(kNameSjis) + "\"\r\n"},
+        RewriteCase{"NotInsideAWord", "Content-Type: x/y; xname*=UTF-8''a; a.filename*=UTF-8''b\r\n", ""}));
 
 TEST(FindExtendedParametersTest, NamesKeepTheirFirstSpellingAndCaseFolds) {
   const auto found = mime::FindExtendedParameters("X: y; FileName*0=a; filename*1=b; NAME*=''c");
+  // (NAME*= opens with an empty charset and language: its quotes are there.)
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].name, "FileName");
   EXPECT_EQ(found[0].bytes, "ab");
@@ -82,7 +100,8 @@ TEST(FindExtendedParametersTest, NamesKeepTheirFirstSpellingAndCaseFolds) {
 TEST(FindExtendedParametersTest, HostileInputStaysBounded) {
   // Many pieces with huge numbers, unterminated quotes and stray stars.
   std::string header = "X: y";
-  for (int i = 0; i < 5000; ++i) header += "; n*" + std::to_string(i * 7919) + "*=%4" + std::to_string(i % 10);
+  for (int i = 0; i < 5000; ++i)
+    header += "; n*" + std::to_string(i * 7919) + "*=" + (i == 0 ? "''" : "") + "%4" + std::to_string(i % 10);
   header += "; q*=\"unterminated; *=; a*b=c; n*99999999999999999999=x";
   const auto found = mime::FindExtendedParameters(header);
   ASSERT_EQ(found.size(), 1u);

@@ -17,6 +17,7 @@
 #include "mime/header_words.h"
 #include "mime/part.h"
 #include "mime/part_body.h"
+#include "mime/sender_carrier.h"
 #include "mime/text_stream.h"
 #include "charset/utf8_converter.h"
 #include "text/line_reader.h"
@@ -228,6 +229,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"EscLeavesItToIso2022Jp", {CharsetCode::Iso2022Jp, true, false, kSubstitute}, "\xe6\x97\xa5\xe6\x9c\xac\x1b$B$\"\x1b(B",
                     true, "\xe6\x97\xa5\xe6\x9c\xac\x82\xa0"},
         ReadingCase{"EucJpIsNotUtf8", {CharsetCode::EucJp, true, false, kSubstitute}, "\xc6\xfc\xcb\xdc", true, "\x93\xfa\x96\x7b"},
+        // Without a label, EUC-JP that the detection names without doubt is read as EUC-JP; Shift_JIS,
+        // an undecided text, Latin-1 and a text under another charset's label stay as they came.
+        ReadingCase{"UnlabelledEucJp", {CharsetCode::None, true, false, kSubstitute}, "\xc6\xfc\xcb\xdc\xb8\xec\n", true,
+                    "\x93\xfa\x96\x7b\x8c\xea\r\n"},
+        ReadingCase{"UnlabelledShiftJisStays", {CharsetCode::None, true, false, kSubstitute}, kSjisNihon, false, kSjisNihon},
+        ReadingCase{"UnlabelledUndecidedStays", {CharsetCode::None, true, false, kSubstitute}, "\xe0\xa1", false, "\xe0\xa1"},
+        ReadingCase{"UnlabelledLatin1Stays", {CharsetCode::None, true, false, kSubstitute}, "caf\xe9", false, "caf\xe9"},
+        ReadingCase{"EucJpUnderAnotherLabelStays", {CharsetCode::Unlisted, false, false, kSubstitute}, "\xc6\xfc\xcb\xdc", false,
+                    "\xc6\xfc\xcb\xdc"},
+        ReadingCase{"ChosenShiftJisLeavesEucJp", {CharsetCode::ShiftJis, false, true, kSubstitute}, "\xc6\xfc\xcb\xdc", false,
+                    "\xc6\xfc\xcb\xdc"},
         // The user's code: that code alone, no ISO-2022-JP and no UTF-8 reading beside it.
         ReadingCase{"ChosenShiftJisLeavesUtf8", {CharsetCode::ShiftJis, false, true, kSubstitute}, kUtf8Nihon, false, kUtf8Nihon},
         ReadingCase{"ChosenShiftJisLeavesEsc", {CharsetCode::ShiftJis, false, true, kSubstitute}, "\x1b$B$\"\x1b(B", false,
@@ -243,12 +255,11 @@ TEST(BodyReadingTest, TheLabelOrTheUsersCode) {
   mime::DecodeOptions options;
   // Raw UTF-8 is looked for under no label, us-ascii and the Japanese labels, never under another.
   for (const CharsetCode code : {CharsetCode::None, CharsetCode::Iso2022Jp, CharsetCode::ShiftJis, CharsetCode::EucJp})
-    EXPECT_TRUE(mime::ReadingOf(code, options, true).rawUtf8) << static_cast<int>(code);
+    EXPECT_TRUE(mime::ReadingOf(code, options).rawUtf8) << static_cast<int>(code);
   for (const CharsetCode code : {CharsetCode::Unlisted, CharsetCode::Utf8, CharsetCode::Utf7})
-    EXPECT_FALSE(mime::ReadingOf(code, options, true).rawUtf8) << static_cast<int>(code);
-  EXPECT_FALSE(mime::ReadingOf(CharsetCode::None, options, false).rawUtf8);
+    EXPECT_FALSE(mime::ReadingOf(code, options).rawUtf8) << static_cast<int>(code);
   options.textCode = mime::TextCode::EucJp;
-  const mime::BodyReading chosen = mime::ReadingOf(CharsetCode::Utf8, options, true);
+  const mime::BodyReading chosen = mime::ReadingOf(CharsetCode::Utf8, options);
   EXPECT_EQ(chosen.charset, CharsetCode::EucJp);
   EXPECT_TRUE(chosen.forced);
   EXPECT_FALSE(chosen.rawUtf8);
@@ -324,9 +335,22 @@ TEST(DecodePartTest, TextPartIsConvertedAndFollowedByAnEmptyLine) {
             "--b\r\nContent-Type: text/plain; charset=iso-2022-jp\r\n\r\n\x82\xa0\r\n\r\n");
 }
 
-TEST(DecodePartTest, KindNeedsOneSpaceAfterTheColon) {
-  const std::string part = "--b\r\nContent-Type:text/plain; charset=iso-2022-jp\r\n\r\n\x1b$B$\"\x1b(B\r\n";
-  EXPECT_EQ(Decoded(part), part);
+TEST(DecodePartTest, FieldValuesAfterAnySpacingOrNone) {
+  // The kind and the transfer encoding are read past any run of spaces and tabs after the colon.
+  for (const std::string gap : {"", " ", "  ", "\t", " \t "}) {
+    const std::string text = "Content-Type:" + gap + "text/plain; charset=iso-2022-jp\r\n";
+    EXPECT_EQ(mime::PartKindOf(text), mime::PartKind::Text) << gap.size();
+    EXPECT_EQ(mime::PartKindOf("X: 1\r\ncontent-type:" + gap + "Message/RFC822\r\n"), mime::PartKind::Message);
+    EXPECT_EQ(mime::TransferEncodingOf("Content-Transfer-Encoding:" + gap + "BASE64\r\n"), mime::TransferEncoding::Base64);
+    EXPECT_EQ(mime::TransferEncodingOf("X: 1\r\nContent-Transfer-Encoding:" + gap + "quoted-printable\r\n"),
+              mime::TransferEncoding::QuotedPrintable);
+    const std::string part = "--b\r\n" + text + "\r\n\x1b$B$\"\x1b(B\r\n";
+    EXPECT_EQ(Decoded(part), "--b\r\n" + text + "\r\n\x82\xa0\r\n\r\n");
+  }
+  // Only at the start of a line, and only spaces and tabs between.
+  EXPECT_EQ(mime::PartKindOf("X-Content-Type: text/plain\r\n"), mime::PartKind::Other);
+  EXPECT_EQ(mime::PartKindOf("Content-Type:\r\n text/plain\r\n"), mime::PartKind::Other);
+  EXPECT_EQ(mime::TransferEncodingOf("Content-Transfer-Encoding:=base64\r\n"), mime::TransferEncoding::None);
 }
 
 TEST(DecodePartTest, CharsetAtTheStartOfALineIsNotFound) {
@@ -361,6 +385,18 @@ TEST(DecodePartTest, EmbeddedMessageHeaderIsDecodedLikeAMessageHeader) {
                            "\r\nX-Note: plain\r\n\r\nbody\r\n";
   EXPECT_EQ(Decoded(part), "--b\r\nContent-Type: message/rfc822\r\n\r\nSubject: \x82\xa0\x82\xa2\r\nX-Note: plain\r\n\r\n"
                            "body\r\n\r\n\r\n");
+}
+
+TEST(DecodePartTest, EmbeddedMessageBodyMayBeRawUtf8LikeATextPart) {
+  const std::string head = "--b\r\nContent-Type: message/rfc822\r\n\r\nSubject: x\r\n";
+  // Two multi-byte sequences under no label, under a Japanese label: UTF-8.
+  EXPECT_EQ(Decoded(head + "\r\n\xe3\x81\x82\xe3\x81\x84\r\n"), head + "\r\n\x82\xa0\x82\xa2\r\n\r\n");
+  EXPECT_EQ(Decoded(head + "Content-Type: text/plain; charset=iso-2022-jp\r\n\r\n\xe3\x81\x82\xe3\x81\x84\r\n"),
+            head + "Content-Type: text/plain; charset=iso-2022-jp\r\n\r\n\x82\xa0\x82\xa2\r\n\r\n");
+  // One sequence, or another charset's label: as it came.
+  EXPECT_EQ(Decoded(head + "\r\n\xc3\xa9 abc\r\n"), head + "\r\n\xc3\xa9 abc\r\n\r\n\r\n");
+  EXPECT_EQ(Decoded(head + "Content-Type: text/plain; charset=iso-8859-1\r\n\r\n\xe3\x81\x82\xe3\x81\x84\r\n"),
+            head + "Content-Type: text/plain; charset=iso-8859-1\r\n\r\n\xe3\x81\x82\xe3\x81\x84\r\n\r\n\r\n");
 }
 
 TEST(DecodePartTest, PreambleAndClosingChunksPassThrough) {
@@ -672,7 +708,7 @@ std::string WholeChunk(const std::string& chunk, const mime::DecodeOptions& opti
       case mime::PartKind::Text: {
         (void)mime::DecodePartBody(body, mime::TransferEncodingOf(header));
         std::string copy(text::TrimRight(body));
-        if (mime::ConvertBodyText(copy, mime::ReadingOf(mime::CharsetOf(header), options, true))) body = std::move(copy);
+        if (mime::ConvertBodyText(copy, mime::ReadingOf(mime::CharsetOf(header), options))) body = std::move(copy);
         body += "\r\n\r\n";
         break;
       }
@@ -816,6 +852,54 @@ TEST(BoundaryListTest, SkipsOnlyLinesThatCannotMatter) {
       ASSERT_FALSE(text::MayContainNoCase(line.text, "boundary=")) << testing::PrintToString(text);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SenderCarrierTest, TheDomainsOfEachCarrier) {
+  using codec::Carrier;
+  const std::pair<const char*, Carrier> cases[] = {
+      {"docomo.ne.jp", Carrier::Docomo},       {"DoCoMo.NE.JP", Carrier::Docomo},
+      {"mail.docomo.ne.jp", Carrier::None},    {"ezweb.ne.jp", Carrier::Au},
+      {"hb.ezweb.ne.jp", Carrier::Au},         {"au.com", Carrier::Au},
+      {"xau.com", Carrier::None},              {"softbank.ne.jp", Carrier::SoftBank},
+      {"t.softbank.ne.jp", Carrier::SoftBank}, {"i.softbank.jp", Carrier::SoftBank},
+      {"softbank.jp", Carrier::None},          {"disney.ne.jp", Carrier::SoftBank},
+      {"k.vodafone.ne.jp", Carrier::SoftBank}, {"vodafone.ne.jp", Carrier::None},
+      {"notezweb.ne.jp", Carrier::None},       {"", Carrier::None},
+  };
+  for (const auto& [domain, carrier] : cases) EXPECT_EQ(mime::CarrierOfDomain(domain), carrier) << domain;
+}
+
+TEST(SenderCarrierTest, TheAddressesDomain) {
+  EXPECT_EQ(mime::AddressDomain(" =?ISO-2022-JP?B?GyRCRURDZhsoQg==?= <taro@docomo.ne.jp>"), "docomo.ne.jp");
+  EXPECT_EQ(mime::AddressDomain(" taro@ezweb.ne.jp (Taro)"), "ezweb.ne.jp");
+  EXPECT_EQ(mime::AddressDomain(" <>"), "");
+  EXPECT_EQ(mime::AddressDomain(" Taro"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// An attachment's name in a Shift_JIS word shows the carrier's emoji in a Unicode result only.
+TEST(SenderCarrierTest, AttachmentNamesShowTheCarriersEmoji) {
+  const std::string header = "Content-Type: image/jpeg; name=\"=?Shift_JIS?B?+Yc=?=.jpg\"\r\n\r\n";  // F987
+  mime::DecodeOptions options;
+  options.carrier = codec::Carrier::Docomo;
+  options.resultCode = mime::ResultCode::Unicode;
+  std::string shown = header;
+  mime::RewriteAttachmentHeader(shown, options);
+  char kept[charset::kKeptCharacterSize];
+  const std::string keycap = "1" + std::string(kept, charset::PutKeptCharacter(kept, 0xFE0F)) +
+                             std::string(kept, charset::PutKeptCharacter(kept, 0x20E3));
+  EXPECT_EQ(shown, "Content-Type: image/jpeg; name=\"" + keycap + ".jpg\"\r\n\r\n");
+  options.carrier = codec::Carrier::None;
+  std::string kept932 = header;
+  mime::RewriteAttachmentHeader(kept932, options);
+  EXPECT_EQ(kept932, "Content-Type: image/jpeg; name=\"\xf9\x87.jpg\"\r\n\r\n");
 }
 
 }  // namespace

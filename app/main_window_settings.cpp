@@ -2,33 +2,44 @@
 // storing the window's state at close.
 #include <QAction>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QPlainTextEdit>
 #include <cstdio>
 
 #include "config_location.h"
 #include "decoder/decoder.h"
 #include "font_stream.h"
-#include "form_plumerd.h"
+#include "main_window.h"
 #include "system_font.h"
 #include "window_settings.h"
 
-void TFormPlumerd::readSettings() {
+void MainWindow::readSettings() {
   const auto bytes = appconfig::ReadConfigFile(configFolder_, QString::fromLatin1(profile::kSettingsFileName));
   const profile::ProfileText file(bytes ? std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size()))
                                         : std::string_view());
   const profile::WindowSettings s = profile::ReadWindowSettings(file);
-  // No range test: a window placed off the screen stays there, as the user left it.
-  move(s.left, s.top);
-  resize(s.width, s.height);  // the minimum size raises what is too small
-  WordWrap1->setChecked(s.wordWrap);
-  SetWordWrap(s.wordWrap);
-  AT1->setChecked(s.atCorrection);
-  HideFile1->setChecked(s.hideFileCode);
-  UnicodeResult1->setChecked(s.unicodeResult);
-  TextCodes[static_cast<std::size_t>(s.textCode)]->setChecked(true);
+  if (s.placed) {
+    // No range test: a window placed off the screen stays there, as the user left it.
+    move(s.left, s.top);
+    resize(s.width, s.height);  // the minimum size raises what is too small
+  } else {
+    // A first start: about two thirds of the screen, centred, never below the minimum size.
+    const QRect screen = (this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    const QSize size = (screen.size() * 2 / 3).expandedTo(minimumSize());
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, screen));
+  }
+  wordWrapAct_->setChecked(s.wordWrap);
+  applyWordWrap(s.wordWrap);
+  atCorrectionAct_->setChecked(s.atCorrection);
+  hideFileCodeAct_->setChecked(s.hideFileCode);
+  unicodeResultAct_->setChecked(s.unicodeResult);
+  textCodeActs_[static_cast<std::size_t>(s.textCode)]->setChecked(true);
+  recent_.Read(file);
 }
 
-void TFormPlumerd::readFontFile() {
+void MainWindow::readFontFile() {
   const auto bytes = appconfig::ReadConfigFile(configFolder_, QString::fromLatin1(fontfile::kFontFileName));
   // A damaged file is read as far as it goes; what was read before the damage is kept.
   if (bytes)
@@ -42,7 +53,7 @@ void TFormPlumerd::readFontFile() {
     systemDefaultFont_ = systemfont::DefaultPaneFont(-fontState_.height);
 }
 
-void TFormPlumerd::writeSettings() {
+void MainWindow::writeSettings() {
   const QString name = QString::fromLatin1(profile::kSettingsFileName);
   const auto bytes = appconfig::ReadConfigFile(configFolder_, name);
   profile::ProfileText file(bytes ? std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size()))
@@ -52,13 +63,14 @@ void TFormPlumerd::writeSettings() {
   s.top = y();
   s.width = width();
   s.height = height();
-  s.wordWrap = WordWrap1->isChecked();
-  s.atCorrection = AT1->isChecked();
-  s.hideFileCode = HideFile1->isChecked();
-  s.unicodeResult = UnicodeResult1->isChecked();
-  for (std::size_t i = 0; i < TextCodes.size(); ++i)
-    if (TextCodes[i]->isChecked()) s.textCode = static_cast<int>(i);
+  s.wordWrap = wordWrapAct_->isChecked();
+  s.atCorrection = atCorrectionAct_->isChecked();
+  s.hideFileCode = hideFileCodeAct_->isChecked();
+  s.unicodeResult = unicodeResultAct_->isChecked();
+  for (std::size_t i = 0; i < textCodeActs_.size(); ++i)
+    if (textCodeActs_[i]->isChecked()) s.textCode = static_cast<int>(i);
   profile::WriteWindowSettings(file, s);
+  recent_.Write(file);
   const std::string out = file.Bytes();
   QString error;
   if (!appconfig::WriteConfigFile(configFolder_, name, QByteArray(out.data(), static_cast<qsizetype>(out.size())),
@@ -67,7 +79,7 @@ void TFormPlumerd::writeSettings() {
   }
 }
 
-void TFormPlumerd::writeFontFile() {
+void MainWindow::writeFontFile() {
   const std::string out = fontfile::WriteFontStream(fontState_);
   QString error;
   if (!appconfig::WriteConfigFile(configFolder_, QString::fromLatin1(fontfile::kFontFileName),

@@ -1,6 +1,7 @@
-// The Plumeread window in-process: its controls, commands, enabling rules, the Result-tab marker,
-// drops, dialogs, message boxes, the settings and font files it reads and writes, and decodes on the
-// worker thread (busy cursor, progress bar, Esc, closing meanwhile, large mails).
+// The Plumeread window in-process: its controls, commands, shortcuts, enabling rules, the start-up
+// step, drops, dialogs, message boxes, the find bar, the Source pane's code, recent files, the
+// settings and font files it reads and writes, and decodes on the worker thread (busy cursor,
+// progress bar, Esc, closing meanwhile, large mails).
 #include <QtTest>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -18,10 +19,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
@@ -32,9 +35,11 @@
 #include <thread>
 
 #include "decode_task.h"
+#include "document_viewer.h"
+#include "find_bar.h"
 #include "decoder/decoder.h"
 #include "font_stream.h"
-#include "form_plumerd.h"
+#include "main_window.h"
 #include "message_box_placement.h"
 #include "pane_text.h"
 #include "system_font.h"
@@ -186,7 +191,7 @@ class UrlRecorder : public QObject {
 
 }  // namespace
 
-class FormPlumerdTest : public QObject {
+class MainWindowTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
@@ -204,6 +209,7 @@ class FormPlumerdTest : public QObject {
   void resultTabDecodesThePaneAgain();
   void pasteSourceAndResult();
   void pasteWithEmptyClipboardEndsOnEmptyResult();
+  void copyResultCopiesTheDecodersText_data();
   void copyResultCopiesTheDecodersText();
   void copyResultAfterEditingCopiesThePane();
   void dropOpensOnlyTheFirstFile();
@@ -243,9 +249,19 @@ class FormPlumerdTest : public QObject {
   void destroyingTheWindowWaitsForTheWorker();
   void largeMailFillsBothPanes();
   void bringForwardRestoresAMinimisedWindow();
+  void sourcePaneShowsItsOwnCode_data();
+  void sourcePaneShowsItsOwnCode();
+  void pastedTextTakesTheCodeItNeeds();
+  void shortcutsReachTheCommands();
+  void findBarSearchesTheActivePane();
+  void escapeCancelsADecodeBeforeClosingTheFindBar();
+  void zoomLeavesTheStoredFontAlone();
+  void recentFilesAreListedAndKept();
+  void anotherStartsFileOpensHere();
+  void optionChangeKeepsTheScrollPosition();
 
  private:
-  std::unique_ptr<TFormPlumerd> Start(const QString& commandLineFile = QString());
+  std::unique_ptr<MainWindow> Start(const QString& commandLineFile = QString());
   template <typename T>
   T* Find(const char* name) const {
     return form_->findChild<T*>(QString::fromLatin1(name));
@@ -254,7 +270,6 @@ class FormPlumerdTest : public QObject {
   QPlainTextEdit* Result() const { return Find<QPlainTextEdit>("RichEdit2"); }
   QTabWidget* Tabs() const { return Find<QTabWidget>("PageControl1"); }
   QWidget* ResultSheet() const { return Find<QWidget>("TabSheet2"); }
-  int Marker() const { return ResultSheet()->property("Tag").toInt(); }
   QString Status() const { return Find<QLabel>("StatusBar1Text")->text(); }
   QAction* Action(const char* name) const { return Find<QAction>(name); }
   QPushButton* Button(const char* name) const { return Find<QPushButton>(name); }
@@ -264,37 +279,38 @@ class FormPlumerdTest : public QObject {
   void CloseWindow();
   // Waits until no decode or file load is under way.
   bool Idle() const {
-    return QTest::qWaitFor([this] { return !form_->Busy(); });
+    return QTest::qWaitFor([this] { return !form_->isBusy(); });
   }
   void Drop(const QString& path);
+  // The settings file asks for the Shift_JIS result (the window's default is the Unicode one).
+  void ChooseShiftJisResult() { QVERIFY(WriteAll(ConfigPath("plumerd.ini"), "[OPTION]\r\nUNICODE_RESULT=0\r\n")); }
 
   std::unique_ptr<QTemporaryDir> config_;
   std::unique_ptr<QTemporaryDir> files_;
-  std::unique_ptr<TFormPlumerd> form_;
+  std::unique_ptr<MainWindow> form_;
 };
 
-void FormPlumerdTest::init() {
+void MainWindowTest::init() {
   config_ = std::make_unique<QTemporaryDir>();
   files_ = std::make_unique<QTemporaryDir>();
   QGuiApplication::clipboard()->clear();
 }
 
-void FormPlumerdTest::cleanup() {
+void MainWindowTest::cleanup() {
   form_.reset();
 }
 
-std::unique_ptr<TFormPlumerd> FormPlumerdTest::Start(const QString& commandLineFile) {
-  auto form = std::make_unique<TFormPlumerd>(config_->path(), commandLineFile);
+std::unique_ptr<MainWindow> MainWindowTest::Start(const QString& commandLineFile) {
+  auto form = std::make_unique<MainWindow>(config_->path(), commandLineFile);
   form->show();
   if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
-  QWidget* sheet = form->findChild<QWidget*>(QStringLiteral("TabSheet2"));
   // The first paint is over and a file named on the command line is loaded.
-  if (!QTest::qWaitFor([&] { return sheet->property("Tag").toInt() == 0 && !form->Busy(); })) return nullptr;
+  if (!QTest::qWaitFor([&] { return !form->startUpPending() && !form->isBusy(); })) return nullptr;
   return form;
 }
 
 // A file dropped on the Source pane, as a user would drop it.
-void FormPlumerdTest::Drop(const QString& path) {
+void MainWindowTest::Drop(const QString& path) {
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(path)});
   QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -303,26 +319,29 @@ void FormPlumerdTest::Drop(const QString& path) {
   QApplication::sendEvent(Source()->viewport(), &drop);
 }
 
-QString FormPlumerdTest::MailFile() {
+QString MainWindowTest::MailFile() {
   const QString path = files_->filePath("mail.eml");
   if (!QFileInfo::exists(path)) WriteAll(path, kMail);
   return path;
 }
 
-void FormPlumerdTest::CloseWindow() {
+void MainWindowTest::CloseWindow() {
   form_->close();
   QTRY_VERIFY(!form_->isVisible());
 }
 
 // ---------------------------------------------------------------- the form
 
-void FormPlumerdTest::startsWithTheFormsControls() {
+void MainWindowTest::startsWithTheFormsControls() {
   form_ = Start();
   QVERIFY(form_);
   QCOMPARE(form_->windowTitle(), QStringLiteral("Plumeread"));
   QCOMPARE(form_->minimumSize(), QSize(513, 385));
-  QCOMPARE(form_->size(), QSize(513, 385));
-  QCOMPARE(form_->pos(), QPoint(16, 16));
+  // Without stored settings the window takes about two thirds of the screen, centred.
+  const QRect screen = form_->screen()->availableGeometry();
+  QCOMPARE(form_->size(), (screen.size() * 2 / 3).expandedTo(QSize(513, 385)));
+  QVERIFY(qAbs(form_->geometry().center().x() - screen.center().x()) <= 1);
+  QVERIFY(qAbs(form_->geometry().center().y() - screen.center().y()) <= 1);
   QCOMPARE(Tabs()->count(), 2);
   QCOMPARE(Tabs()->tabText(0), QStringLiteral("&Source"));
   QCOMPARE(Tabs()->tabText(1), QStringLiteral("&Result"));
@@ -351,10 +370,11 @@ void FormPlumerdTest::startsWithTheFormsControls() {
   QVERIFY(!Button("Button2")->isEnabled());
   QVERIFY(Find<QStatusBar>("StatusBar1") != nullptr);
   QCOMPARE(Status(), QStringLiteral("File :"));
-  QCOMPARE(form_->CurrentFileName(), QString());
+  QCOMPARE(form_->currentFileName(), QString());
 
-  // First run: every option on, so both panes wrap.
-  for (const char* option : {"WordWrap1", "HideFile1", "AT1"}) {
+  // First run: every option on, so both panes wrap; the result is the Unicode one.
+  QCOMPARE(Find<QLabel>("SourceCode1")->text(), QStringLiteral("Shift_JIS"));
+  for (const char* option : {"WordWrap1", "HideFile1", "AT1", "UnicodeResult1"}) {
     QVERIFY(Action(option)->isCheckable());
     QVERIFY2(Action(option)->isChecked(), option);
   }
@@ -364,11 +384,11 @@ void FormPlumerdTest::startsWithTheFormsControls() {
 
   // The dialog's state keeps the Windows face, 12 pixels high; that face not being installed, the
   // panes show the system's Japanese monospace font (see the test on the font without a file).
-  QCOMPARE(form_->FontDialogState().name, std::string(fontfile::kDefaultFace));
-  QCOMPARE(form_->FontDialogState().height, -12);
+  QCOMPARE(form_->fontState().name, std::string(fontfile::kDefaultFace));
+  QCOMPARE(form_->fontState().height, -12);
 }
 
-void FormPlumerdTest::menusHoldTheirItemsInOrder() {
+void MainWindowTest::menusHoldTheirItemsInOrder() {
   form_ = Start();
   QVERIFY(form_);
   auto captions = [](const QMenu* menu) {
@@ -384,34 +404,47 @@ void FormPlumerdTest::menusHoldTheirItemsInOrder() {
   QStringList titles;
   for (const QAction* a : Find<QMenuBar>("MainMenu1")->actions()) titles << a->text();
   QCOMPARE(titles, QStringList({"&File", "&Edit", "&Option", "&Help"}));
-  QCOMPARE(captions(Find<QMenu>("File1")), QStringList({"&New", "&Open...", "-", "Save &As...", "-", "E&xit"}));
-  QCOMPARE(names(Find<QMenu>("File1")), QStringList({"New1", "Open1", "N3", "SaveAs1", "N4", "Exit1"}));
-  QCOMPARE(captions(Find<QMenu>("Edit1")), QStringList({"&Undo", "-", "Cu&t", "&Copy", "&Paste", "-", "Select &All"}));
-  QCOMPARE(names(Find<QMenu>("Edit1")), QStringList({"Undo2", "N5", "Cut2", "Copy2", "Paste2", "N6", "SelectAll2"}));
+  QCOMPARE(captions(Find<QMenu>("File1")),
+           QStringList({"&New", "&Open...", "Open &Recent", "-", "Save &As...", "-", "E&xit"}));
+  QCOMPARE(names(Find<QMenu>("File1")), QStringList({"New1", "Open1", "OpenRecent1", "N3", "SaveAs1", "N4", "Exit1"}));
+  QCOMPARE(captions(Find<QMenu>("Edit1")),
+           QStringList({"&Undo", "-", "Cu&t", "&Copy", "&Paste", "-", "Select &All", "-", "&Find..."}));
+  QCOMPARE(names(Find<QMenu>("Edit1")),
+           QStringList({"Undo2", "N5", "Cut2", "Copy2", "Paste2", "N6", "SelectAll2", "N7", "Find1"}));
   QCOMPARE(captions(Find<QMenu>("Option1")),
-           QStringList({"&Word Wrap", "&Hide File Code", "&@ Correction", "&Unicode Result", "&Text Code", "Font..."}));
-  QCOMPARE(names(Find<QMenu>("Option1")),
-           QStringList({"WordWrap1", "HideFile1", "AT1", "UnicodeResult1", "TextCode1", "Font1"}));
+           QStringList({"&Word Wrap", "&Hide File Code", "&@ Correction", "&Unicode Result", "&Text Code", "Font...",
+                        "-", "Zoom &In", "Zoom &Out"}));
+  QCOMPARE(names(Find<QMenu>("Option1")), QStringList({"WordWrap1", "HideFile1", "AT1", "UnicodeResult1", "TextCode1",
+                                                       "Font1", "N8", "ZoomIn1", "ZoomOut1"}));
   QCOMPARE(captions(Find<QMenu>("TextCode1")),
            QStringList({"&Auto", "&ISO-2022-JP", "&Shift_JIS", "&EUC-JP", "&UTF-8"}));
   QCOMPARE(captions(Find<QMenu>("Help1")), QStringList({"&Document", "&About"}));
   QCOMPARE(captions(Find<QMenu>("PopupMenu1")),
            QStringList({"&Undo", "-", "Cu&t", "&Copy", "&Paste", "-", "Select &All"}));
-  QCOMPARE(names(Find<QMenu>("PopupMenu1")), QStringList({"Undo1", "N1", "Cut1", "Copy1", "Paste1", "N2", "SelectAll1"}));
+  // The context menu holds the Edit menu's own actions: one action per command.
+  QCOMPARE(names(Find<QMenu>("PopupMenu1")), QStringList({"Undo2", "N1", "Cut2", "Copy2", "Paste2", "N2", "SelectAll2"}));
+  for (const char* name : {"Undo2", "Cut2", "Copy2", "Paste2", "SelectAll2"})
+    QVERIFY(Find<QMenu>("PopupMenu1")->actions().contains(Action(name)));
+  // The desktop's standard keys, and F1 as always.
+  const struct {
+    const char* action;
+    QKeySequence::StandardKey key;
+  } keys[] = {{"New1", QKeySequence::New},       {"Open1", QKeySequence::Open},   {"SaveAs1", QKeySequence::Save},
+              {"Undo2", QKeySequence::Undo},     {"Cut2", QKeySequence::Cut},
+              {"Copy2", QKeySequence::Copy},     {"Paste2", QKeySequence::Paste}, {"SelectAll2", QKeySequence::SelectAll},
+              {"Find1", QKeySequence::Find},     {"ZoomIn1", QKeySequence::ZoomIn}, {"ZoomOut1", QKeySequence::ZoomOut}};
+  for (const auto& k : keys) QVERIFY2(Action(k.action)->shortcuts().contains(QKeySequence(k.key)), k.action);
+  QCOMPARE(Action("SaveAs1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+  QCOMPARE(Action("Exit1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
   QCOMPARE(Action("Document1")->shortcut(), QKeySequence(Qt::Key_F1));
-  // Document is the only item with a shortcut.
-  for (QAction* a : form_->findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
-    if (a != Action("Document1")) QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->objectName()));
-  }
   for (QWidget* w : {static_cast<QWidget*>(Source()), static_cast<QWidget*>(Result()), static_cast<QWidget*>(Tabs())}) {
     QCOMPARE(w->contextMenuPolicy(), Qt::CustomContextMenu);
   }
 }
 
-void FormPlumerdTest::markerIsPendingUntilTheFirstPaint() {
-  TFormPlumerd form(config_->path(), MailFile());
-  QWidget* sheet = form.findChild<QWidget*>(QStringLiteral("TabSheet2"));
-  QCOMPARE(sheet->property("Tag").toInt(), 1);
+void MainWindowTest::markerIsPendingUntilTheFirstPaint() {
+  MainWindow form(config_->path(), MailFile());
+  QVERIFY(form.startUpPending());
   // Before the first paint nothing is loaded and a change of tab does not decode.
   QTabWidget* tabs = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
   form.findChild<QPlainTextEdit*>(QStringLiteral("RichEdit1"))->setPlainText(QString::fromLatin1(kMail));
@@ -420,17 +453,17 @@ void FormPlumerdTest::markerIsPendingUntilTheFirstPaint() {
   tabs->setCurrentIndex(0);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  QTRY_COMPARE(sheet->property("Tag").toInt(), 0);
-  QTRY_VERIFY(!form.Busy());
+  QTRY_VERIFY(!form.startUpPending());
+  QTRY_VERIFY(!form.isBusy());
   QVERIFY(form.findChild<QPlainTextEdit*>(QStringLiteral("RichEdit2"))->toPlainText().contains(kGreeting));
 }
 
-void FormPlumerdTest::commandLineMailIsDecodedFromTheFile() {
+void MainWindowTest::commandLineMailIsDecodedFromTheFile() {
   form_ = Start(MailFile());
   QVERIFY(form_);
   QVERIFY(OnResultTab());
   QCOMPARE(Status(), QStringLiteral("File : ") + MailFile());
-  QCOMPARE(form_->CurrentFileName(), MailFile());
+  QCOMPARE(form_->currentFileName(), MailFile());
   QCOMPARE(Source()->toPlainText(), panetext::FromBytes(kMail.toStdString()));
   QVERIFY(Source()->isEnabled());
   QVERIFY(Result()->toPlainText().contains(kGreeting));
@@ -439,11 +472,11 @@ void FormPlumerdTest::commandLineMailIsDecodedFromTheFile() {
   QVERIFY(Result()->toPlainText().contains(kFullWidthAt));
   QVERIFY(Button("Button2")->isEnabled());
   QVERIFY(Tabs()->isEnabled());
-  QCOMPARE(Marker(), 0);
+  QVERIFY(!form_->startUpPending());
   QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
-void FormPlumerdTest::commandLineFileThatIsNoMail() {
+void MainWindowTest::commandLineFileThatIsNoMail() {
   const QString path = files_->filePath("notes.txt");
   QVERIFY(WriteAll(path, "just a note\r\nsecond line\r\n"));
   form_ = Start(path);
@@ -455,26 +488,37 @@ void FormPlumerdTest::commandLineFileThatIsNoMail() {
   QCOMPARE(Status(), QStringLiteral("File : ") + path);
 }
 
-void FormPlumerdTest::commandLineArgumentThatIsNoFile_data() {
+void MainWindowTest::commandLineArgumentThatIsNoFile_data() {
   QTest::addColumn<QString>("kind");
   QTest::newRow("missing file") << "missing";
   QTest::newRow("folder") << "folder";
   QTest::newRow("no argument") << "none";
 }
 
-void FormPlumerdTest::commandLineArgumentThatIsNoFile() {
+void MainWindowTest::commandLineArgumentThatIsNoFile() {
+  // A file that cannot be read says so, as Open does, and its name stays in the status line.
   QFETCH(QString, kind);
   const QString argument = kind == "missing" ? files_->filePath("does-not-exist.eml")
                            : kind == "folder" ? files_->path()
                                               : QString();
+  SeenBox box;
+  if (!argument.isEmpty()) AnswerMessageBox(&box, QMessageBox::Ok);
   form_ = Start(argument);
   QVERIFY(form_);
   QVERIFY(!OnResultTab());
   QVERIFY(Source()->toPlainText().isEmpty());
-  QCOMPARE(Status(), QStringLiteral("File :"));
+  if (argument.isEmpty()) {
+    QCOMPARE(Status(), QStringLiteral("File :"));
+    return;
+  }
+  QTRY_COMPARE(box.text, QStringLiteral("Read Error !!"));
+  QCOMPARE(box.icon, QMessageBox::Critical);
+  QCOMPARE(Status(), QStringLiteral("File : ") + argument);
+  QVERIFY(Source()->isEnabled());
+  QVERIFY(form_->recentFiles().isEmpty());  // only files that were read are remembered
 }
 
-void FormPlumerdTest::resultTabDecodesThePaneAgain() {
+void MainWindowTest::resultTabDecodesThePaneAgain() {
   form_ = Start(MailFile());
   QVERIFY(form_);
   Result()->setPlainText(QStringLiteral("typed into the result"));
@@ -492,7 +536,7 @@ void FormPlumerdTest::resultTabDecodesThePaneAgain() {
   QCOMPARE(Status(), QStringLiteral("File : ") + MailFile());
 }
 
-void FormPlumerdTest::pasteSourceAndResult() {
+void MainWindowTest::pasteSourceAndResult() {
   form_ = Start(MailFile());
   QVERIFY(form_);
   Tabs()->setCurrentIndex(0);
@@ -500,15 +544,15 @@ void FormPlumerdTest::pasteSourceAndResult() {
   QTest::mouseClick(Button("Button1"), Qt::LeftButton);
   QVERIFY(Idle());
   QVERIFY(OnResultTab());
-  QCOMPARE(Marker(), 0);
+  QVERIFY(!form_->startUpPending());
   QCOMPARE(Status(), QStringLiteral("File :"));
-  QCOMPARE(form_->CurrentFileName(), QString());
+  QCOMPARE(form_->currentFileName(), QString());
   QCOMPARE(Source()->toPlainText(), QString::fromUtf8("Subject: pasted\nFrom: someone\n\nbody ＠ here\n"));
   QVERIFY(Result()->toPlainText().contains(QStringLiteral("body @ here")));
   QVERIFY(Button("Button2")->isEnabled());
 }
 
-void FormPlumerdTest::pasteWithEmptyClipboardEndsOnEmptyResult() {
+void MainWindowTest::pasteWithEmptyClipboardEndsOnEmptyResult() {
   form_ = Start(MailFile());
   QVERIFY(form_);
   QVERIFY(Button("Button2")->isEnabled());
@@ -522,27 +566,44 @@ void FormPlumerdTest::pasteWithEmptyClipboardEndsOnEmptyResult() {
   QVERIFY(!Button("Button2")->isEnabled());
 }
 
-void FormPlumerdTest::copyResultCopiesTheDecodersText() {
+void MainWindowTest::copyResultCopiesTheDecodersText_data() {
+  QTest::addColumn<bool>("unicode");
+  QTest::newRow("Unicode result") << true;
+  QTest::newRow("Shift_JIS result") << false;
+}
+
+void MainWindowTest::copyResultCopiesTheDecodersText() {
+  // Either result goes to the clipboard with LF line breaks, as every copy on this desktop does.
+  QFETCH(bool, unicode);
+  if (!unicode) ChooseShiftJisResult();
   form_ = Start(MailFile());
   QVERIFY(form_);
+  QCOMPARE(Action("UnicodeResult1")->isChecked(), unicode);
   QTest::mouseClick(Button("Button2"), Qt::LeftButton);
   decoder::DecodeOptions options;
+  options.resultCode = unicode ? decoder::ResultCode::Unicode : decoder::ResultCode::ShiftJis;
   const auto result = decoder::DecodeSource(kMail.toStdString(), kMail.toStdString(), options);
   QVERIFY(result.status == decoder::DecodeStatus::Decoded);
-  QString expected = panetext::FromBytes(decoder::ClipboardText(result.text));
-  expected.replace('\n', QStringLiteral("\r\n"));
+  const std::string copied = decoder::ClipboardText(result.text, options.resultCode);
+  const QString expected = unicode ? panetext::FromUtf8(copied) : panetext::FromBytes(copied);
+  QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+  QVERIFY(!QGuiApplication::clipboard()->text().contains(QLatin1Char('\r')));
+  QVERIFY(QGuiApplication::clipboard()->text().contains(kGreeting));
+  // Select All and Copy in the pane gives the same text.
+  Action("SelectAll2")->trigger();
+  Action("Copy2")->trigger();
   QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 }
 
-void FormPlumerdTest::copyResultAfterEditingCopiesThePane() {
+void MainWindowTest::copyResultAfterEditingCopiesThePane() {
   form_ = Start(MailFile());
   QVERIFY(form_);
   Result()->setPlainText(QString::fromUtf8("edited\n結果"));
   QTest::mouseClick(Button("Button2"), Qt::LeftButton);
-  QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8("edited\r\n結果\r\n"));
+  QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8("edited\n結果\n"));
 }
 
-void FormPlumerdTest::dropOpensOnlyTheFirstFile() {
+void MainWindowTest::dropOpensOnlyTheFirstFile() {
   form_ = Start();
   QVERIFY(form_);
   const QString second = files_->filePath("second.eml");
@@ -567,7 +628,7 @@ void FormPlumerdTest::dropOpensOnlyTheFirstFile() {
   QVERIFY(Source()->isEnabled());
 }
 
-void FormPlumerdTest::dropOfAFolderChangesNothing() {
+void MainWindowTest::dropOfAFolderChangesNothing() {
   form_ = Start(MailFile());
   QVERIFY(form_);
   const QString before = Result()->toPlainText();
@@ -580,7 +641,7 @@ void FormPlumerdTest::dropOfAFolderChangesNothing() {
   QVERIFY(OnResultTab());
 }
 
-void FormPlumerdTest::newClearsEverything() {
+void MainWindowTest::newClearsEverything() {
   form_ = Start(MailFile());
   QVERIFY(form_);
   Action("New1")->trigger();
@@ -589,11 +650,11 @@ void FormPlumerdTest::newClearsEverything() {
   QVERIFY(Result()->toPlainText().isEmpty());
   QVERIFY(!Button("Button2")->isEnabled());
   QCOMPARE(Status(), QStringLiteral("File :"));
-  QCOMPARE(form_->CurrentFileName(), QString());
+  QCOMPARE(form_->currentFileName(), QString());
   QCOMPARE(Find<QFileDialog>("OpenDialog1")->selectedFiles().value(0).section('/', -1), QString());
 }
 
-void FormPlumerdTest::editCommandsFollowThePane() {
+void MainWindowTest::editCommandsFollowThePane() {
   form_ = Start();
   QVERIFY(form_);
   QMenu* edit = Find<QMenu>("Edit1");
@@ -607,7 +668,7 @@ void FormPlumerdTest::editCommandsFollowThePane() {
   QCOMPARE(state("Undo2", "Cut2", "Copy2", "Paste2", "SelectAll2"), QList<bool>({false, false, false, false, false}));
   QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
   Q_EMIT popup->aboutToShow();
-  QCOMPARE(state("Undo1", "Cut1", "Copy1", "Paste1", "SelectAll1"), QList<bool>({false, false, false, true, false}));
+  QCOMPARE(state("Undo2", "Cut2", "Copy2", "Paste2", "SelectAll2"), QList<bool>({false, false, false, true, false}));
 
   // Typed text with a selection.
   Source()->setFocus();
@@ -621,9 +682,9 @@ void FormPlumerdTest::editCommandsFollowThePane() {
   QCOMPARE(Source()->toPlainText(), QStringLiteral("hell"));
   QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("o"));
   Q_EMIT popup->aboutToShow();
-  Action("SelectAll1")->trigger();
+  Action("SelectAll2")->trigger();
   Q_EMIT popup->aboutToShow();
-  Action("Copy1")->trigger();
+  Action("Copy2")->trigger();
   QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("hell"));
   Action("Undo2")->trigger();
   QCOMPARE(Source()->toPlainText(), QStringLiteral("hello"));
@@ -638,7 +699,7 @@ void FormPlumerdTest::editCommandsFollowThePane() {
   QCOMPARE(Result()->toPlainText(), QStringLiteral("hell"));
 }
 
-void FormPlumerdTest::optionsInvertTheirCheckMarks() {
+void MainWindowTest::optionsInvertTheirCheckMarks() {
   form_ = Start();
   QVERIFY(form_);
   Action("WordWrap1")->trigger();
@@ -659,7 +720,7 @@ void FormPlumerdTest::optionsInvertTheirCheckMarks() {
   QVERIFY(Result()->toPlainText().contains(QString::fromUtf8("a＠b")));
 }
 
-void FormPlumerdTest::openThroughTheDialog() {
+void MainWindowTest::openThroughTheDialog() {
   form_ = Start();
   QVERIFY(form_);
   QString title;
@@ -683,7 +744,7 @@ void FormPlumerdTest::openThroughTheDialog() {
   QCOMPARE(Status(), QStringLiteral("File : ") + MailFile());
 }
 
-void FormPlumerdTest::openReadErrorKeepsTheName() {
+void MainWindowTest::openReadErrorKeepsTheName() {
   form_ = Start();
   QVERIFY(form_);
   // A file that exists but cannot be read, for every user including root.
@@ -703,7 +764,8 @@ void FormPlumerdTest::openReadErrorKeepsTheName() {
   QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
-void FormPlumerdTest::saveAsWritesTheActivePane() {
+void MainWindowTest::saveAsWritesTheActivePane() {
+  ChooseShiftJisResult();
   form_ = Start(MailFile());
   QVERIFY(form_);
   QVERIFY(OnResultTab());
@@ -719,12 +781,14 @@ void FormPlumerdTest::saveAsWritesTheActivePane() {
   ChooseFile(target, {}, look);
   QTest::mouseClick(Button("Button4"), Qt::LeftButton);
   QCOMPARE(title, QStringLiteral("Save File"));
-  QCOMPARE(suggested, QStringLiteral("default"));
+  QCOMPARE(suggested, QStringLiteral("mail.txt"));  // the mail's own name, in its folder
   QCOMPARE(suffix, QStringLiteral("txt"));
   decoder::DecodeOptions options;
   const auto result = decoder::DecodeSource(kMail.toStdString(), kMail.toStdString(), options);
   QVERIFY(result.status == decoder::DecodeStatus::Decoded);
+  // The Shift_JIS result keeps its CR LF line breaks in a file.
   QCOMPARE(ReadAll(target + ".txt"), QByteArray::fromStdString(decoder::ClipboardText(result.text)));
+  QVERIFY(ReadAll(target + ".txt").contains("\r\n"));
 
   // With the Source tab active the Source pane is written, its lines ended by CR LF, in Shift_JIS.
   Tabs()->setCurrentIndex(0);
@@ -732,12 +796,18 @@ void FormPlumerdTest::saveAsWritesTheActivePane() {
   suggested.clear();
   ChooseFile(files_->filePath("source.eml"), {}, look);
   Action("SaveAs1")->trigger();
-  QCOMPARE(suggested, QStringLiteral("default"));  // always starts with "default"
+  QCOMPARE(suggested, QStringLiteral("mail.txt"));
   QCOMPARE(ReadAll(files_->filePath("source.eml")), QByteArray("\x88\xEA\x8D\x73\x96\xDA\r\n\x93\xF1\x8D\x73\x96\xDA\r\n"));
   QCOMPARE(Status(), QStringLiteral("File : ") + MailFile());  // saving does not change the name
+
+  // A source of no file suggests "default".
+  Action("New1")->trigger();
+  ChooseFile(QString(), {}, look);
+  Action("SaveAs1")->trigger();
+  QCOMPARE(suggested, QStringLiteral("default"));
 }
 
-void FormPlumerdTest::changingADecodeOptionDecodesAgain() {
+void MainWindowTest::changingADecodeOptionDecodesAgain() {
   const QByteArray mail =
       "Subject: a\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
       "text \x81\x97 here\r\n--b\r\nContent-Type: image/png; name=a.png\r\nContent-Transfer-Encoding: base64\r\n\r\n"
@@ -762,7 +832,7 @@ void FormPlumerdTest::changingADecodeOptionDecodesAgain() {
   QVERIFY(Result()->toPlainText().contains(QStringLiteral("iVBORw0KGgo=")));
 }
 
-void FormPlumerdTest::sourceThatIsNoMailSaysSo() {
+void MainWindowTest::sourceThatIsNoMailSaysSo() {
   form_ = Start();
   QVERIFY(form_);
   auto* notice = Find<QLabel>("StatusNotice1");
@@ -780,7 +850,7 @@ void FormPlumerdTest::sourceThatIsNoMailSaysSo() {
   QCOMPARE(Status(), QStringLiteral("File :"));
 }
 
-void FormPlumerdTest::unicodeResultShowsEveryCharacter() {
+void MainWindowTest::unicodeResultShowsEveryCharacter() {
   const QByteArray mail =
       "Subject: =?UTF-8?B?8J+YgCDtlZzquIA=?=\r\nContent-Type: text/plain; charset=UTF-8\r\n"
       "Content-Transfer-Encoding: base64\r\n\r\n"
@@ -792,10 +862,12 @@ void FormPlumerdTest::unicodeResultShowsEveryCharacter() {
   QVERIFY(OnResultTab());
   const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
   const QString hangul = QString::fromUtf8("\xED\x95\x9C\xEA\xB8\x80");
-  QVERIFY(!Result()->toPlainText().contains(emoji));  // the Shift_JIS result has the geta mark there
-  QVERIFY(!Action("UnicodeResult1")->isChecked());    // off by default
-
+  QVERIFY(Action("UnicodeResult1")->isChecked());  // on by default
+  QVERIFY(Result()->toPlainText().contains(emoji));
   Action("UnicodeResult1")->trigger();  // decodes again at once
+  QVERIFY(Idle());
+  QVERIFY(!Result()->toPlainText().contains(emoji));  // the Shift_JIS result has the geta mark there
+  Action("UnicodeResult1")->trigger();
   QVERIFY(Idle());
   QVERIFY2(Result()->toPlainText().contains(QStringLiteral("Subject: ") + emoji + QStringLiteral(" ") + hangul),
            qPrintable(Result()->toPlainText()));
@@ -817,7 +889,7 @@ void FormPlumerdTest::unicodeResultShowsEveryCharacter() {
   QVERIFY(QGuiApplication::clipboard()->text().contains(emoji));
 
   // Text Code decodes again at once too, and both options are kept for the next start.
-  QSignalSpy decodes(form_.get(), &TFormPlumerd::decodeFinished);
+  QSignalSpy decodes(form_.get(), &MainWindow::decodeFinished);
   Action("TextCodeSjis1")->trigger();
   QVERIFY(Idle());
   QCOMPARE(decodes.count(), 1);
@@ -833,7 +905,7 @@ void FormPlumerdTest::unicodeResultShowsEveryCharacter() {
   QVERIFY(Action("TextCodeAuto1")->isChecked());
 }
 
-void FormPlumerdTest::unEditedSourceKeepsItsFilesBytes_data() {
+void MainWindowTest::unEditedSourceKeepsItsFilesBytes_data() {
   QTest::addColumn<QByteArray>("mail");
   QTest::newRow("raw UTF-8 body") << QByteArray(
       "Subject: utf-8\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
@@ -842,7 +914,7 @@ void FormPlumerdTest::unEditedSourceKeepsItsFilesBytes_data() {
       "Subject: odd bytes\r\n\r\nA\x80" "B\xA0" "C\xFD\xFE\xFF D\x82\r\n\x85\x40 \xEF\xBB\xBF end\r\n");
 }
 
-void FormPlumerdTest::unEditedSourceKeepsItsFilesBytes() {
+void MainWindowTest::unEditedSourceKeepsItsFilesBytes() {
   // While the Source pane is unedited, decodes and Save As work from the file's own bytes, which the
   // pane's text cannot always hold.
   QFETCH(QByteArray, mail);
@@ -871,7 +943,7 @@ void FormPlumerdTest::unEditedSourceKeepsItsFilesBytes() {
   QVERIFY(Result()->toPlainText().contains(QStringLiteral("edited")));
 }
 
-void FormPlumerdTest::saveAsAsksBeforeOverwriting() {
+void MainWindowTest::saveAsAsksBeforeOverwriting() {
   form_ = Start();
   QVERIFY(form_);
   Source()->setPlainText(QStringLiteral("new text"));
@@ -889,7 +961,7 @@ void FormPlumerdTest::saveAsAsksBeforeOverwriting() {
   }
 }
 
-void FormPlumerdTest::saveAsReportsWriteError() {
+void MainWindowTest::saveAsReportsWriteError() {
   form_ = Start();
   QVERIFY(form_);
   Source()->setPlainText(QStringLiteral("text"));
@@ -904,7 +976,7 @@ void FormPlumerdTest::saveAsReportsWriteError() {
   QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/version.txt")));
 }
 
-void FormPlumerdTest::aboutBoxIsCentredOverTheWindow() {
+void MainWindowTest::aboutBoxIsCentredOverTheWindow() {
   form_ = Start();
   QVERIFY(form_);
   form_->move(40, 30);
@@ -923,7 +995,7 @@ void FormPlumerdTest::aboutBoxIsCentredOverTheWindow() {
   QCOMPARE(box.pos, QPoint(expected.x, expected.y));
 }
 
-void FormPlumerdTest::boxOverAWindowLeftOfTheScreenStartsThereToo() {
+void MainWindowTest::boxOverAWindowLeftOfTheScreenStartsThereToo() {
   form_ = Start();
   QVERIFY(form_);
   form_->move(-400, 30);
@@ -948,7 +1020,7 @@ void FormPlumerdTest::boxOverAWindowLeftOfTheScreenStartsThereToo() {
   QVERIFY(other.pos.x() >= 0);
 }
 
-void FormPlumerdTest::documentOpensTheGuide() {
+void MainWindowTest::documentOpensTheGuide() {
   form_ = Start();
   QVERIFY(form_);
   // The guide is looked for beside the program first: this test's own name with ".txt".
@@ -963,23 +1035,53 @@ void FormPlumerdTest::documentOpensTheGuide() {
     Action("Document1")->trigger();
     QCOMPARE(seen.icon, QMessageBox::Warning);
     QVERIFY2(seen.text.contains(QStringLiteral(".txt")), qPrintable(seen.text));
+    QVERIFY(form_->findChild<DocumentViewer*>() == nullptr);
   }
-  QVERIFY(WriteAll(beside, "guide"));
+  QVERIFY(WriteAll(beside, "Plumeread guide\n\nOne line about Find.\nAnother line about Find.\n"));
   form_->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-  UrlRecorder recorder;
-  QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
-  Action("Document1")->trigger();
+  // F1 opens the guide in the program's own viewer, read-only, whatever the desktop can do.
   QTest::keyClick(form_.get(), Qt::Key_F1);
-  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  DocumentViewer* viewer = nullptr;
+  QTRY_VERIFY((viewer = form_->findChild<DocumentViewer*>()) != nullptr);
+  auto* text = viewer->findChild<QPlainTextEdit*>(QStringLiteral("DocumentText"));
+  QVERIFY(text->isReadOnly());
+  QVERIFY(text->toPlainText().startsWith(QStringLiteral("Plumeread guide")));
+  // Its text is searchable.
+  auto* find = viewer->findChild<FindBar*>();
+  QVERIFY(find->isVisibleTo(viewer));
+  find->setText(QStringLiteral("Find"));
+  QCOMPARE(text->textCursor().selectedText(), QStringLiteral("Find"));
+  const int first = text->textCursor().position();
+  QVERIFY(find->findNext());
+  QVERIFY(text->textCursor().position() > first);
+  QCOMPARE(text->extraSelections().size(), 2);
+
+  // "Open in Editor" reports a failing opener in words.
+  viewer->setOpener({QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo no editor here >&2; exit 3"),
+                     QStringLiteral("opener")});
+  QSignalSpy failed(viewer, &DocumentViewer::openerFailed);
+  SeenBox seen;
+  AnswerMessageBox(&seen, QMessageBox::Ok);
+  viewer->findChild<QPushButton*>(QStringLiteral("OpenInEditor1"))->click();
+  QTRY_COMPARE(failed.count(), 1);
+  QTRY_VERIFY(!seen.text.isEmpty());
+  QVERIFY2(seen.text.contains(QStringLiteral("code 3")) && seen.text.contains(QStringLiteral("no editor here")),
+           qPrintable(seen.text));
+  // An opener that cannot start at all says so too.
+  viewer->setOpener({QStringLiteral("/nonexistent/opener")});
+  SeenBox missing;
+  AnswerMessageBox(&missing, QMessageBox::Ok);
+  viewer->findChild<QPushButton*>(QStringLiteral("OpenInEditor1"))->click();
+  QTRY_COMPARE(failed.count(), 2);
+  QTRY_VERIFY(missing.text.contains(QStringLiteral("could not be started")));
+  viewer->close();
   QFile::remove(beside);
-  QCOMPARE(recorder.opened.size(), 2);
-  QCOMPARE(recorder.opened[0].toLocalFile(), beside);
 }
 
 // ---------------------------------------------------------------- settings and font files
 
-void FormPlumerdTest::settingsAreReadAndWrittenBack() {
+void MainWindowTest::settingsAreReadAndWrittenBack() {
   QVERIFY(WriteAll(ConfigPath("plumerd.ini"),
                    "; my notes\r\n[Plumeread]\r\nVersion=0.9\r\n\r\n[OPTION]\r\nPOS_X=$20\r\nPOS_Y=40\r\nPOS_W=100\r\n"
                    "POS_H=500\r\nWORD_WRAP=0x0\r\nATMK_CORR=2\r\nHIDE_FILE=0\r\nMINE=kept\r\n[Elsewhere]\r\na=b\r\n"));
@@ -995,11 +1097,11 @@ void FormPlumerdTest::settingsAreReadAndWrittenBack() {
   CloseWindow();
   QCOMPARE(ReadAll(ConfigPath("plumerd.ini")),
            QByteArray("; my notes\r\n[Plumeread]\r\nVersion=1.8\r\n\r\n[OPTION]\r\nPOS_X=32\r\nPOS_Y=40\r\nPOS_W=513\r\n"
-                      "POS_H=500\r\nWORD_WRAP=0\r\nATMK_CORR=1\r\nHIDE_FILE=0\r\nMINE=kept\r\nUNICODE_RESULT=0\r\nTEXT_CODE=0\r\n[Elsewhere]\r\na=b\r\n"));
+                      "POS_H=500\r\nWORD_WRAP=0\r\nATMK_CORR=1\r\nHIDE_FILE=0\r\nMINE=kept\r\nUNICODE_RESULT=1\r\nTEXT_CODE=0\r\n[Elsewhere]\r\na=b\r\n"));
   QCOMPARE(ReadAll(ConfigPath("plumerd.fnt")), QByteArray::fromStdString(fontfile::WriteFontStream({})));
 }
 
-void FormPlumerdTest::offScreenPositionIsKept() {
+void MainWindowTest::offScreenPositionIsKept() {
   QVERIFY(WriteAll(ConfigPath("plumerd.ini"), "[OPTION]\nPOS_X=-2000\nPOS_Y=-10\n"));
   form_ = Start();
   QVERIFY(form_);
@@ -1009,7 +1111,7 @@ void FormPlumerdTest::offScreenPositionIsKept() {
   QVERIFY2(ini.contains("POS_X=-2000") && ini.contains("POS_Y=-10"), ini.constData());
 }
 
-void FormPlumerdTest::maximisedRectangleIsStored() {
+void MainWindowTest::maximisedRectangleIsStored() {
   form_ = Start();
   QVERIFY(form_);
   form_->showMaximized();
@@ -1024,7 +1126,7 @@ void FormPlumerdTest::maximisedRectangleIsStored() {
   QCOMPARE(QRect(form_->pos(), form_->size()), maximised);
 }
 
-void FormPlumerdTest::fontFileSetsThePanesFont() {
+void MainWindowTest::fontFileSetsThePanesFont() {
   fontfile::FontState state;
   state.name = "IPAGothic";
   state.height = -20;
@@ -1045,7 +1147,7 @@ void FormPlumerdTest::fontFileSetsThePanesFont() {
   QCOMPARE(ReadAll(ConfigPath("plumerd.fnt")), QByteArray::fromStdString(fontfile::WriteFontStream(state)));
 }
 
-void FormPlumerdTest::withoutAFontFileThePanesUseTheSystemsJapaneseMonospace() {
+void MainWindowTest::withoutAFontFileThePanesUseTheSystemsJapaneseMonospace() {
   // The stored default face is a Windows font that is not installed here.
   form_ = Start();
   QVERIFY(form_);
@@ -1064,7 +1166,7 @@ void FormPlumerdTest::withoutAFontFileThePanesUseTheSystemsJapaneseMonospace() {
   for (QPlainTextEdit* pane : {Source(), Result()}) QCOMPARE(pane->font(), first);
 }
 
-void FormPlumerdTest::damagedFontFileKeepsWhatWasRead() {
+void MainWindowTest::damagedFontFileKeepsWhatWasRead() {
   fontfile::FontState state;
   state.name = "Other";
   state.height = -16;
@@ -1076,10 +1178,10 @@ void FormPlumerdTest::damagedFontFileKeepsWhatWasRead() {
   QVERIFY(form_);
   QCOMPARE(Source()->font().pixelSize(), 16);
   QCOMPARE(Source()->font().families().value(0), QString::fromUtf8("ＭＳ ゴシック"));
-  QCOMPARE(form_->FontDialogState().charset, 0);
+  QCOMPARE(form_->fontState().charset, 0);
 }
 
-void FormPlumerdTest::fontDialogCarriesCharsetAndColour() {
+void MainWindowTest::fontDialogCarriesCharsetAndColour() {
   fontfile::FontState state;
   state.charset = 0;
   state.color = 0x008000;
@@ -1095,8 +1197,8 @@ void FormPlumerdTest::fontDialogCarriesCharsetAndColour() {
   });
   Action("Font1")->trigger();
   QCOMPARE(dialogName, QStringLiteral("FontDialog1"));
-  QCOMPARE(form_->FontDialogState().name, std::string(fontfile::kDefaultFace));
-  QCOMPARE(form_->FontDialogState().height, -12);
+  QCOMPARE(form_->fontState().name, std::string(fontfile::kDefaultFace));
+  QCOMPARE(form_->fontState().height, -12);
 
   // Another face with a bold style, at 12 points.
   const QString offered = QFontInfo(Source()->font()).family();
@@ -1117,7 +1219,7 @@ void FormPlumerdTest::fontDialogCarriesCharsetAndColour() {
     static_cast<QDialog*>(dialog)->accept();
   });
   Action("Font1")->trigger();
-  const fontfile::FontState after = form_->FontDialogState();
+  const fontfile::FontState after = form_->fontState();
   QCOMPARE(QString::fromStdString(after.name), other);
   QCOMPARE(after.height, -16);  // 12 points at 96 pixels per inch
   QVERIFY(after.bold);
@@ -1130,16 +1232,16 @@ void FormPlumerdTest::fontDialogCarriesCharsetAndColour() {
   // Cancelling keeps the font.
   WhenModal<QFontDialog>([](QFontDialog* dialog) { dialog->reject(); });
   Action("Font1")->trigger();
-  QCOMPARE(form_->FontDialogState(), after);
+  QCOMPARE(form_->fontState(), after);
   CloseWindow();
   QCOMPARE(ReadAll(ConfigPath("plumerd.fnt")), QByteArray::fromStdString(fontfile::WriteFontStream(after)));
 }
 
-void FormPlumerdTest::closeStillEndsWhenFilesCannotBeWritten() {
+void MainWindowTest::closeStillEndsWhenFilesCannotBeWritten() {
   // The configuration folder is a file, so neither file can be written.
   const QString blocked = files_->filePath("blocked");
   QVERIFY(WriteAll(blocked, "not a folder"));
-  form_ = std::make_unique<TFormPlumerd>(blocked, QString());
+  form_ = std::make_unique<MainWindow>(blocked, QString());
   form_->show();
   QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
   CloseWindow();
@@ -1148,24 +1250,24 @@ void FormPlumerdTest::closeStillEndsWhenFilesCannotBeWritten() {
 
 // ---------------------------------------------------------------- decoding while the window runs
 
-void FormPlumerdTest::decodeRunsOnTheWorkerAndRefusesASecond() {
+void MainWindowTest::decodeRunsOnTheWorkerAndRefusesASecond() {
   form_ = Start();
   QVERIFY(form_);
   DecodeGate gate;
-  form_->SetDecodeFunction(gate.Decoder());
-  QSignalSpy finished(form_.get(), &TFormPlumerd::decodeFinished);
+  form_->setDecodeFunction(gate.Decoder());
+  QSignalSpy finished(form_.get(), &MainWindow::decodeFinished);
   Source()->setPlainText(QString::fromLatin1(kMail));
   const QString source = Source()->toPlainText();
   Tabs()->setCurrentIndex(1);  // the user opens the Result tab
   QTRY_VERIFY(gate.Reached());
   QVERIFY(gate.Worker() != QThread::currentThread());
   // The window goes on running meanwhile, its tabs disabled.
-  QVERIFY(form_->Busy());
+  QVERIFY(form_->isBusy());
   QVERIFY(!Tabs()->isEnabled());
   QVERIFY(!Button("Button2")->isEnabled());
 
   // Every other way of starting a decode is refused while this one runs.
-  QVERIFY(!form_->DecodeSource());
+  QVERIFY(!form_->decodeSource());
   QGuiApplication::clipboard()->setText(QStringLiteral("Subject: other\n\nother body\n"));
   QTest::mouseClick(Button("Button1"), Qt::LeftButton);
   Drop(MailFile());
@@ -1177,7 +1279,7 @@ void FormPlumerdTest::decodeRunsOnTheWorkerAndRefusesASecond() {
   gate.Open();
   QTRY_COMPARE(finished.count(), 1);
   QCOMPARE(finished.at(0).at(0).toBool(), true);
-  QVERIFY(!form_->Busy());
+  QVERIFY(!form_->isBusy());
   QVERIFY(Tabs()->isEnabled());
   QVERIFY(OnResultTab());
   QVERIFY(Result()->toPlainText().contains(QStringLiteral("greeting")));
@@ -1186,14 +1288,14 @@ void FormPlumerdTest::decodeRunsOnTheWorkerAndRefusesASecond() {
   QCOMPARE(finished.count(), 1);  // nothing refused was started afterwards
 }
 
-void FormPlumerdTest::busyCursorAboveTheThreshold_data() {
+void MainWindowTest::busyCursorAboveTheThreshold_data() {
   QTest::addColumn<int>("size");
   QTest::addColumn<bool>("busy");
   QTest::newRow("51200 bytes") << 51200 << false;
   QTest::newRow("51201 bytes") << 51201 << true;
 }
 
-void FormPlumerdTest::busyCursorAboveTheThreshold() {
+void MainWindowTest::busyCursorAboveTheThreshold() {
   QFETCH(int, size);
   QFETCH(bool, busy);
   form_ = Start();
@@ -1204,8 +1306,8 @@ void FormPlumerdTest::busyCursorAboveTheThreshold() {
   Source()->setPlainText(panetext::FromBytes(text.toStdString()));
   QCOMPARE(panetext::ToBytes(Source()->toPlainText()).size(), static_cast<std::size_t>(size));
   DecodeGate gate;
-  form_->SetDecodeFunction(gate.Decoder());
-  QVERIFY(form_->DecodeSource());
+  form_->setDecodeFunction(gate.Decoder());
+  QVERIFY(form_->decodeSource());
   QTRY_VERIFY(gate.Reached());
   // The worker measured the source before it reached the gate; its word is delivered here.
   QCoreApplication::sendPostedEvents(form_.get(), QEvent::MetaCall);
@@ -1216,7 +1318,7 @@ void FormPlumerdTest::busyCursorAboveTheThreshold() {
   QVERIFY(Result()->toPlainText().startsWith(QStringLiteral("Subject: big")));
 }
 
-void FormPlumerdTest::progressBarAfterASecond_data() {
+void MainWindowTest::progressBarAfterASecond_data() {
   QTest::addColumn<double>("reported");
   QTest::addColumn<int>("maximum");
   QTest::addColumn<int>("value");
@@ -1224,7 +1326,7 @@ void FormPlumerdTest::progressBarAfterASecond_data() {
   QTest::newRow("nothing reported: a busy indicator") << -1.0 << 0 << 0;
 }
 
-void FormPlumerdTest::progressBarAfterASecond() {
+void MainWindowTest::progressBarAfterASecond() {
   QFETCH(double, reported);
   QFETCH(int, maximum);
   QFETCH(int, value);
@@ -1236,10 +1338,10 @@ void FormPlumerdTest::progressBarAfterASecond() {
   QVERIFY(!bar->isVisible());
   Source()->setPlainText(QString::fromLatin1(kMail));
   DecodeGate gate;
-  form_->SetDecodeFunction(gate.Decoder(reported));
+  form_->setDecodeFunction(gate.Decoder(reported));
   QElapsedTimer running;
   running.start();
-  QVERIFY(form_->DecodeSource());
+  QVERIFY(form_->decodeSource());
   QTRY_VERIFY(gate.Reached());
   QTRY_VERIFY(bar->isVisible());
   QVERIFY2(running.elapsed() >= 1000, "the bar is for decodes that last");
@@ -1251,13 +1353,13 @@ void FormPlumerdTest::progressBarAfterASecond() {
   QVERIFY(Result()->toPlainText().contains(QStringLiteral("greeting")));
 }
 
-void FormPlumerdTest::escapeCancelsARunningDecode_data() {
+void MainWindowTest::escapeCancelsARunningDecode_data() {
   QTest::addColumn<bool>("fromFile");
   QTest::newRow("the pane, on opening the Result tab") << false;
   QTest::newRow("a dropped file") << true;
 }
 
-void FormPlumerdTest::escapeCancelsARunningDecode() {
+void MainWindowTest::escapeCancelsARunningDecode() {
   QFETCH(bool, fromFile);
   form_ = Start();
   QVERIFY(form_);
@@ -1268,8 +1370,8 @@ void FormPlumerdTest::escapeCancelsARunningDecode() {
   const QString path = files_->filePath("big.eml");
   QVERIFY(WriteAll(path, mail));
   DecodeGate gate;
-  form_->SetDecodeFunction(gate.Decoder());
-  QSignalSpy finished(form_.get(), &TFormPlumerd::decodeFinished);
+  form_->setDecodeFunction(gate.Decoder());
+  QSignalSpy finished(form_.get(), &MainWindow::decodeFinished);
   if (fromFile) {
     Drop(path);
   } else {
@@ -1291,6 +1393,7 @@ void FormPlumerdTest::escapeCancelsARunningDecode() {
   QVERIFY(!Button("Button2")->isEnabled());
   QVERIFY(Tabs()->isEnabled());
   QVERIFY(QApplication::overrideCursor() == nullptr);
+  QCOMPARE(Find<QLabel>("StatusNotice1")->text(), QStringLiteral("Decoding cancelled"));
   if (fromFile) {
     // Only the decode was cancelled: the file is loaded and the Source tab stays.
     QVERIFY(!OnResultTab());
@@ -1301,19 +1404,19 @@ void FormPlumerdTest::escapeCancelsARunningDecode() {
 
   // Esc with no decode running changes nothing; the next decode runs to its end.
   QTest::keyClick(form_.get(), Qt::Key_Escape);
-  form_->SetDecodeFunction(nullptr);
-  QVERIFY(form_->DecodeSource());
+  form_->setDecodeFunction(nullptr);
+  QVERIFY(form_->decodeSource());
   QTRY_COMPARE(finished.count(), 2);
   QCOMPARE(finished.at(1).at(0).toBool(), true);
 }
 
-void FormPlumerdTest::closeDuringADecodeStopsItAndThenCloses() {
+void MainWindowTest::closeDuringADecodeStopsItAndThenCloses() {
   form_ = Start();
   QVERIFY(form_);
   Source()->setPlainText(QString::fromLatin1(kMail));
   DecodeGate gate;
-  form_->SetDecodeFunction(gate.Decoder());
-  QVERIFY(form_->DecodeSource());
+  form_->setDecodeFunction(gate.Decoder());
+  QVERIFY(form_->decodeSource());
   QTRY_VERIFY(gate.Reached());
   form_->close();
   // The window waits for the worker, and writes its settings only once the worker has stopped.
@@ -1323,19 +1426,19 @@ void FormPlumerdTest::closeDuringADecodeStopsItAndThenCloses() {
   QTRY_VERIFY(!form_->isVisible());
   QVERIFY(gate.Status() == decoder::DecodeStatus::Stopped);
   QVERIFY(Result()->toPlainText().isEmpty());
-  QVERIFY(!form_->Busy());
+  QVERIFY(!form_->isBusy());
   QVERIFY(QFileInfo::exists(ConfigPath("plumerd.ini")));
   QVERIFY(QFileInfo::exists(ConfigPath("plumerd.fnt")));
 }
 
-void FormPlumerdTest::destroyingTheWindowWaitsForTheWorker() {
+void MainWindowTest::destroyingTheWindowWaitsForTheWorker() {
   form_ = Start();
   QVERIFY(form_);
   Source()->setPlainText(QString::fromLatin1(kMail));
   // A decode that goes on until it is told to stop.
   auto ended = std::make_shared<std::atomic<bool>>(false);
   auto started = std::make_shared<std::atomic<bool>>(false);
-  form_->SetDecodeFunction([ended, started](std::string_view, std::optional<std::string_view>,
+  form_->setDecodeFunction([ended, started](std::string_view, std::optional<std::string_view>,
                                             const decoder::DecodeOptions& options) {
     *started = true;
     while (options.progress(0.5) == decoder::ProgressAnswer::Continue) {
@@ -1344,18 +1447,19 @@ void FormPlumerdTest::destroyingTheWindowWaitsForTheWorker() {
     *ended = true;
     return decoder::DecodeResult{decoder::DecodeStatus::Stopped, {}};
   });
-  QVERIFY(form_->DecodeSource());
+  QVERIFY(form_->decodeSource());
   QTRY_VERIFY(started->load());
   form_.reset();
   QVERIFY(ended->load());
 }
 
-void FormPlumerdTest::largeMailFillsBothPanes() {
+void MainWindowTest::largeMailFillsBothPanes() {
   // A mail of more lines than a pane keeps one block each for.
   QByteArray mail = "Subject: many lines\r\nContent-Type: text/plain; charset=Shift_JIS\r\n\r\n";
   for (int i = 0; i < 20000; ++i) mail += "line " + QByteArray::number(i) + " \x82\xB1\x82\xF1\r\n";
   const QString path = files_->filePath("long.eml");
   QVERIFY(WriteAll(path, mail));
+  ChooseShiftJisResult();
   form_ = Start(path);
   QVERIFY(form_);
   QVERIFY(OnResultTab());
@@ -1390,21 +1494,324 @@ void FormPlumerdTest::largeMailFillsBothPanes() {
   Tabs()->setCurrentIndex(1);
   QVERIFY(Idle());
   QTest::mouseClick(Button("Button2"), Qt::LeftButton);
-  QString expected = panetext::FromBytes(decoder::ClipboardText(
+  const QString expected = panetext::FromBytes(decoder::ClipboardText(
       decoder::DecodeSource(panetext::ToBytes(Source()->toPlainText()), std::nullopt, {}).text));
-  expected.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 }
 
-void FormPlumerdTest::bringForwardRestoresAMinimisedWindow() {
+void MainWindowTest::bringForwardRestoresAMinimisedWindow() {
   form_ = Start();
   QVERIFY(form_);
   form_->showMinimized();
   QTRY_VERIFY(form_->isMinimized());
-  form_->BringForward();
+  form_->bringForward();
   QTRY_VERIFY(!form_->isMinimized());
   QVERIFY(form_->isVisible());
 }
 
-QTEST_MAIN(FormPlumerdTest)
-#include "tst_form_plumerd.moc"
+// ---------------------------------------------------------------- the habits of a Linux desktop
+
+void MainWindowTest::sourcePaneShowsItsOwnCode_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("code");
+  QTest::newRow("raw UTF-8 mail") << QByteArray(
+      "From: \xE5\xB1\xB1\xE7\x94\xB0 <y@example.jp>\r\nSubject: \xE4\xBC\x9A\xE8\xAD\xB0 \xF0\x9F\x98\x80\r\n"
+      "Content-Type: text/plain; charset=UTF-8\r\n\r\n\xE6\x98\x8E\xE6\x97\xA5 caf\xC3\xA9 \xED\x95\x9C\r\n")
+                                  << "UTF-8";
+  QTest::newRow("UTF-8 text that is no mail") << QByteArray("\xE3\x83\xA1\xE3\x83\xA2\nnote \xF0\x9F\x98\x80\n")
+                                              << "UTF-8";
+  QTest::newRow("Shift_JIS mail") << kMail << "Shift_JIS";
+  QTest::newRow("ASCII mail") << QByteArray("Subject: plain\r\n\r\nbody\r\n") << "Shift_JIS";
+  QTest::newRow("broken UTF-8") << QByteArray("Subject: x\r\n\r\n\xE6\x98 \xC3\xA9\r\n") << "Shift_JIS";
+}
+
+void MainWindowTest::sourcePaneShowsItsOwnCode() {
+  // The pane shows the file in its own code and names it; an edit turns the text back into bytes of
+  // that code, so the source is the file with what was typed and nothing else.
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, code);
+  const QString path = files_->filePath("source.eml");
+  QVERIFY(WriteAll(path, bytes));
+  form_ = Start(path);
+  QVERIFY(form_);
+  QCOMPARE(Find<QLabel>("SourceCode1")->text(), code);
+  const std::string raw = bytes.toStdString();
+  QCOMPARE(Source()->toPlainText(), code == "UTF-8" ? panetext::FromUtf8(raw) : panetext::FromBytes(raw));
+
+  Tabs()->setCurrentIndex(0);
+  Source()->setFocus();
+  Source()->moveCursor(QTextCursor::End);
+  QTest::keyClicks(Source(), QStringLiteral("Z"));
+  Tabs()->setCurrentIndex(1);
+  QVERIFY(Idle());
+  const std::string edited = raw + "Z";
+  decoder::DecodeOptions options;
+  options.resultCode = decoder::ResultCode::Unicode;
+  const auto expected = decoder::DecodeSource(edited, std::nullopt, options);
+  if (expected.status == decoder::DecodeStatus::Decoded) {
+    QCOMPARE(Result()->toPlainText(),
+             panetext::FromUtf8(decoder::ClipboardText(expected.text, decoder::ResultCode::Unicode)));
+  } else {
+    QVERIFY(Result()->toPlainText().isEmpty());
+  }
+  // Save As on the Source tab writes the edited text in the code it is shown in, the file's line breaks kept.
+  Tabs()->setCurrentIndex(0);
+  ChooseFile(files_->filePath("edited.eml"), {});
+  Action("SaveAs1")->trigger();
+  const QByteArray lineBreak = bytes.contains("\r\n") ? "\r\n" : "\n";
+  if (code == "UTF-8") QCOMPARE(ReadAll(files_->filePath("edited.eml")), bytes + "Z" + lineBreak);
+  QCOMPARE(Find<QLabel>("SourceCode1")->text(), code);
+}
+
+void MainWindowTest::pastedTextTakesTheCodeItNeeds() {
+  form_ = Start();
+  QVERIFY(form_);
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  // Characters cp932 holds: the pasted source is Shift_JIS.
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("Subject: \xE6\x97\xA5\n\n\xE6\x9C\xAC\xE6\x96\x87\n"));
+  QTest::mouseClick(Button("Button1"), Qt::LeftButton);
+  QVERIFY(Idle());
+  QCOMPARE(Find<QLabel>("SourceCode1")->text(), QStringLiteral("Shift_JIS"));
+  QVERIFY(Result()->toPlainText().contains(QString::fromUtf8("\xE6\x9C\xAC\xE6\x96\x87")));
+  // One it lacks: UTF-8, and every character reaches the result.
+  QGuiApplication::clipboard()->setText(QStringLiteral("Subject: smile\nContent-Type: text/plain; charset=UTF-8\n\nhello ") +
+                                        emoji + QStringLiteral("\n"));
+  QTest::mouseClick(Button("Button1"), Qt::LeftButton);
+  QVERIFY(Idle());
+  QCOMPARE(Find<QLabel>("SourceCode1")->text(), QStringLiteral("UTF-8"));
+  QVERIFY(Result()->toPlainText().contains(QStringLiteral("hello ") + emoji));
+  // Pasted into a Shift_JIS pane, such text makes it UTF-8 as well.
+  Action("New1")->trigger();
+  QCOMPARE(Find<QLabel>("SourceCode1")->text(), QStringLiteral("Shift_JIS"));
+  Source()->setPlainText(QStringLiteral("Subject: typed\nContent-Type: text/plain; charset=UTF-8\n\n"));
+  Source()->moveCursor(QTextCursor::End);
+  QGuiApplication::clipboard()->setText(emoji);
+  Action("Paste2")->trigger();
+  QCOMPARE(Find<QLabel>("SourceCode1")->text(), QStringLiteral("UTF-8"));
+  Tabs()->setCurrentIndex(1);
+  QVERIFY(Idle());
+  QVERIFY(Result()->toPlainText().contains(emoji));
+}
+
+void MainWindowTest::shortcutsReachTheCommands() {
+  form_ = Start(MailFile());
+  QVERIFY(form_);
+  form_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  bool openShown = false;
+  ChooseFile(QString(), [&] { openShown = true; });
+  QTest::keySequence(form_.get(), QKeySequence::Open);
+  QVERIFY(openShown);
+  form_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  QString saveTitle;
+  ChooseFile(QString(), {}, [&](QFileDialog* dialog) { saveTitle = dialog->windowTitle(); });
+  QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_S));
+  QCOMPARE(saveTitle, QStringLiteral("Save File"));
+  form_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  // A closed dialog may hand the activation back late on a loaded machine: the keys are pressed
+  // again until the window has taken them (both commands may run twice).
+  QTRY_VERIFY((QTest::keySequence(form_.get(), QKeySequence::New), Status() == QStringLiteral("File :")));
+  QVERIFY(Source()->toPlainText().isEmpty());
+  QTRY_VERIFY((QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_Q)), !form_->isVisible()));
+  QVERIFY(QFileInfo::exists(ConfigPath("plumerd.ini")));  // closed as Exit closes
+}
+
+void MainWindowTest::findBarSearchesTheActivePane() {
+  QByteArray mail = "Subject: find\r\nContent-Type: text/plain; charset=Shift_JIS\r\n\r\n";
+  for (int i = 0; i < 300; ++i) mail += "line " + QByteArray::number(i) + (i % 100 == 7 ? " needle" : "") + "\r\n";
+  const QString path = files_->filePath("find.eml");
+  QVERIFY(WriteAll(path, mail));
+  form_ = Start(path);
+  QVERIFY(form_);
+  form_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  auto* bar = Find<FindBar>("FindBar1");
+  QVERIFY(!bar->isVisible());
+  QTest::keySequence(form_.get(), QKeySequence::Find);
+  QVERIFY(bar->isVisible());
+  QCOMPARE(bar->target(), static_cast<QPlainTextEdit*>(Result()));
+  auto* field = Find<QLineEdit>("FindText1");
+  QVERIFY(field->hasFocus());
+  QTest::keyClicks(field, QStringLiteral("needle"));
+  QCOMPARE(Result()->extraSelections().size(), 3);  // every match highlighted
+  auto lineOfCursor = [this] { return Result()->textCursor().block().text().section(' ', 0, 1); };
+  QCOMPARE(lineOfCursor(), QStringLiteral("line 7"));
+  QTest::keyClick(field, Qt::Key_Return);
+  QCOMPARE(lineOfCursor(), QStringLiteral("line 107"));
+  QTest::keyClick(form_.get(), Qt::Key_F3);
+  QCOMPARE(lineOfCursor(), QStringLiteral("line 207"));
+  QTest::keyClick(form_.get(), Qt::Key_F3);  // round to the first again
+  QCOMPARE(lineOfCursor(), QStringLiteral("line 7"));
+  QTest::keyClick(form_.get(), Qt::Key_F3, Qt::ShiftModifier);
+  QCOMPARE(lineOfCursor(), QStringLiteral("line 207"));
+  QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+  QCOMPARE(lineOfCursor(), QStringLiteral("line 107"));
+  // Text that is not there says so.
+  field->setText(QStringLiteral("no such words"));
+  QCOMPARE(Find<QLabel>("FindState1")->text(), QStringLiteral("Not found"));
+  QVERIFY(Result()->extraSelections().isEmpty());
+  // The bar follows the active pane.
+  field->setText(QStringLiteral("needle"));
+  Tabs()->setCurrentIndex(0);
+  QCOMPARE(bar->target(), static_cast<QPlainTextEdit*>(Source()));
+  QVERIFY(bar->findNext());
+  QVERIFY(Source()->textCursor().selectedText() == QStringLiteral("needle"));
+  // Esc closes it and takes the highlights away.
+  QTest::keyClick(field, Qt::Key_Escape);
+  QVERIFY(!bar->isVisible());
+  QVERIFY(Source()->extraSelections().isEmpty());
+}
+
+void MainWindowTest::escapeCancelsADecodeBeforeClosingTheFindBar() {
+  form_ = Start();
+  QVERIFY(form_);
+  form_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  auto* bar = Find<FindBar>("FindBar1");
+  Action("Find1")->trigger();
+  QVERIFY(bar->isVisible());
+  Source()->setPlainText(QString::fromLatin1(kMail));
+  DecodeGate gate;
+  form_->setDecodeFunction(gate.Decoder());
+  QSignalSpy finished(form_.get(), &MainWindow::decodeFinished);
+  QVERIFY(form_->decodeSource());
+  QTRY_VERIFY(gate.Reached());
+  QTest::keyClick(Find<QLineEdit>("FindText1"), Qt::Key_Escape);
+  QVERIFY(bar->isVisible());  // the first Esc went to the decode
+  gate.Open();
+  QTRY_COMPARE(finished.count(), 1);
+  QVERIFY(gate.Status() == decoder::DecodeStatus::Stopped);
+  QCOMPARE(Find<QLabel>("StatusNotice1")->text(), QStringLiteral("Decoding cancelled"));
+  QTest::keyClick(Find<QLineEdit>("FindText1"), Qt::Key_Escape);
+  QVERIFY(!bar->isVisible());
+}
+
+void MainWindowTest::zoomLeavesTheStoredFontAlone() {
+  form_ = Start(MailFile());
+  QVERIFY(form_);
+  const QFont before = Result()->font();
+  const auto size = [](const QFont& font) { return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF(); };
+  Action("ZoomIn1")->trigger();
+  Action("ZoomIn1")->trigger();
+  QVERIFY(size(Result()->font()) > size(before));
+  QCOMPARE(size(Source()->font()), size(Result()->font()));
+  Action("ZoomOut1")->trigger();
+  QVERIFY(size(Result()->font()) > size(before));
+  Action("ZoomOut1")->trigger();
+  QCOMPARE(size(Result()->font()), size(before));
+  Action("ZoomIn1")->trigger();
+  const fontfile::FontState state = form_->fontState();
+  CloseWindow();
+  QCOMPARE(ReadAll(ConfigPath("plumerd.fnt")), QByteArray::fromStdString(fontfile::WriteFontStream(state)));
+  QCOMPARE(state, fontfile::FontState{});
+}
+
+void MainWindowTest::recentFilesAreListedAndKept() {
+  QVERIFY(WriteAll(ConfigPath("plumerd.ini"), "[OPTION]\r\nPOS_X=20\r\nHIDE_FILE=0\r\n"));
+  form_ = Start(MailFile());
+  QVERIFY(form_);
+  QStringList paths;
+  for (int i = 0; i < 9; ++i) {
+    paths << files_->filePath(QStringLiteral("m%1.eml").arg(i));
+    QVERIFY(WriteAll(paths.last(), "Subject: " + QByteArray::number(i) + "\r\n\r\nbody\r\n"));
+    Drop(paths.last());
+    QVERIFY(Idle());
+  }
+  // The newest first, eight at most; the mail of the command line fell off the end.
+  QStringList expected;
+  for (int i = 8; i >= 1; --i) expected << paths[i];
+  QCOMPARE(form_->recentFiles(), expected);
+  QMenu* menu = Find<QMenu>("OpenRecent1");
+  QVERIFY(menu->isEnabled());
+  QCOMPARE(menu->actions().value(0)->text(), QStringLiteral("&1 ") + paths[8]);
+  // An item opens its file as Open does.
+  Find<QAction>("RecentFile3")->trigger();
+  QVERIFY(Idle());
+  QCOMPARE(Status(), QStringLiteral("File : ") + paths[6]);
+  QCOMPARE(form_->recentFiles().value(0), paths[6]);
+  CloseWindow();
+  // Kept in a section of their own; the window's own keys are written as ever.
+  const QByteArray ini = ReadAll(ConfigPath("plumerd.ini"));
+  QVERIFY2(ini.contains("[RECENT]\r\nFile1=" + paths[6].toUtf8() + "\r\nFile2=" + paths[8].toUtf8()), ini.constData());
+  QVERIFY(ini.startsWith("[OPTION]\r\nPOS_X="));
+  QVERIFY(ini.contains("HIDE_FILE=0\r\n"));
+  form_.reset();
+  form_ = Start();
+  QVERIFY(form_);
+  QCOMPARE(form_->recentFiles().size(), 8);
+  QCOMPARE(form_->recentFiles().value(0), paths[6]);
+  // A file that has gone gives "Read Error !!", as Open would.
+  QFile::remove(paths[8]);
+  SeenBox box;
+  AnswerMessageBox(&box, QMessageBox::Ok);
+  Find<QAction>("RecentFile2")->trigger();
+  QTRY_COMPARE(box.text, QStringLiteral("Read Error !!"));
+  QVERIFY(Idle());
+  Find<QAction>("ClearRecent1")->trigger();
+  QVERIFY(form_->recentFiles().isEmpty());
+  QVERIFY(!Find<QMenu>("OpenRecent1")->isEnabled());
+}
+
+void MainWindowTest::anotherStartsFileOpensHere() {
+  form_ = Start();
+  QVERIFY(form_);
+  form_->showMinimized();
+  QTRY_VERIFY(form_->isMinimized());
+  form_->openFileFromAnotherStart(MailFile());
+  QTRY_VERIFY(!form_->isMinimized());  // it comes forward
+  QVERIFY(Idle());
+  QCOMPARE(Status(), QStringLiteral("File : ") + MailFile());
+  QVERIFY(OnResultTab());
+  QVERIFY(Result()->toPlainText().contains(kGreeting));
+
+  // While a decode runs, the file waits for it.
+  const QString second = files_->filePath("second.eml");
+  QVERIFY(WriteAll(second, "Subject: second\r\n\r\nsecond body\r\n"));
+  Tabs()->setCurrentIndex(0);
+  DecodeGate gate;
+  form_->setDecodeFunction(gate.Decoder());
+  QVERIFY(form_->decodeSource());
+  QTRY_VERIFY(gate.Reached());
+  form_->openFileFromAnotherStart(second);
+  QCOMPARE(Status(), QStringLiteral("File : ") + MailFile());
+  gate.Open();
+  form_->setDecodeFunction(nullptr);
+  QTRY_COMPARE(Status(), QStringLiteral("File : ") + second);
+  QVERIFY(Idle());
+  QVERIFY(Result()->toPlainText().contains(QStringLiteral("second body")));
+
+  // One that cannot be read says so, as Open does.
+  SeenBox box;
+  AnswerMessageBox(&box, QMessageBox::Ok);
+  form_->openFileFromAnotherStart(files_->filePath("gone.eml"));
+  QTRY_COMPARE(box.text, QStringLiteral("Read Error !!"));
+}
+
+void MainWindowTest::optionChangeKeepsTheScrollPosition() {
+  QByteArray mail = "Subject: long\r\nContent-Type: text/plain; charset=Shift_JIS\r\n\r\n";
+  for (int i = 0; i < 2000; ++i) mail += "line " + QByteArray::number(i) + " \x82\xB1\x82\xF1\r\n";
+  const QString path = files_->filePath("long.eml");
+  QVERIFY(WriteAll(path, mail));
+  form_ = Start(path);
+  QVERIFY(form_);
+  QVERIFY(OnResultTab());
+  QScrollBar* bar = Result()->verticalScrollBar();
+  bar->setValue(bar->maximum() / 2);
+  const int middle = bar->value();
+  QVERIFY(middle > 100);
+  for (const char* option : {"UnicodeResult1", "HideFile1", "TextCodeSjis1"}) {
+    Action(option)->trigger();
+    QVERIFY(Idle());
+    QCOMPARE(bar->value(), middle);
+  }
+  // A decode of another kind starts at the top.
+  Tabs()->setCurrentIndex(0);
+  Tabs()->setCurrentIndex(1);
+  QVERIFY(Idle());
+  QCOMPARE(bar->value(), 0);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_main_window.moc"
