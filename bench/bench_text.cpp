@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "text/unicode_conversion.h"
+#include "charset/unicode_conversion.h"
 
 namespace bench {
 
@@ -79,9 +79,9 @@ std::string Base64(std::string_view bytes) {
 std::string Header(std::string_view contentLines) {
   std::string h =
       "Return-Path: <sender@example.jp>\r\n"
-      "From: " + Iso2022JpWord(*unicode::Utf8ToCp932("性能試験の送り主")) + " <sender@example.jp>\r\n"
+      "From: " + Iso2022JpWord(*unicode::Utf8ToCp932("性能試験の送り主", charset::Unmappable::Substitute)) + " <sender@example.jp>\r\n"
       "To: recipient@example.com\r\n"
-      "Subject: " + Iso2022JpWord(*unicode::Utf8ToCp932("性能試験のメール")) + "\r\n"
+      "Subject: " + Iso2022JpWord(*unicode::Utf8ToCp932("性能試験のメール", charset::Unmappable::Substitute)) + "\r\n"
       "Date: Mon, 1 Jan 2024 09:00:00 +0900\r\n"
       "MIME-Version: 1.0\r\n";
   h.append(contentLines);
@@ -104,7 +104,7 @@ std::string SjisText(std::size_t bytes) {
   static const std::array<std::string, kSentences.size()> sjis = [] {
     std::array<std::string, kSentences.size()> out;
     for (std::size_t i = 0; i < kSentences.size(); ++i) {
-      auto converted = unicode::Utf8ToCp932(kSentences[i]);
+      auto converted = unicode::Utf8ToCp932(kSentences[i], charset::Unmappable::Substitute);
       if (!converted) throw std::runtime_error("benchmark text does not convert");
       out[i] = *converted;
     }
@@ -161,7 +161,7 @@ std::string SjisToJis(std::string_view sjis) {
   return out;
 }
 
-std::string SjisToUtf8(std::string_view sjis) { return unicode::Cp932ToUtf8(sjis); }
+std::string SjisToUtf8(std::string_view sjis) { return unicode::Cp932ToUtf8(sjis, unicode::KeptCharacters::Raw); }
 
 std::string Base64Lines(std::string_view bytes) {
   const std::string flat = Base64(bytes);
@@ -206,7 +206,7 @@ std::string QuotedPrintableLines(std::string_view bytes) {
 std::string Iso2022JpWord(std::string_view sjis) { return "=?ISO-2022-JP?B?" + Base64(SjisToJis(sjis)) + "?="; }
 
 std::string FoldedSubject(std::size_t words) {
-  const std::string text = *unicode::Utf8ToCp932("見出し語の件名");
+  const std::string text = *unicode::Utf8ToCp932("見出し語の件名", charset::Unmappable::Substitute);
   std::string subject = "Subject:";
   for (std::size_t i = 0; i < words; ++i) {
     subject += i == 0 ? " " : "\r\n ";
@@ -233,7 +233,7 @@ std::string MultipartMail(std::size_t bytes) {
   mail += SjisToJis(SjisText(quarter * 4 / 5)) + "\r\n";
   mail += delimiter + "Content-Type: text/plain; charset=\"UTF-8\"\r\nContent-Transfer-Encoding: base64\r\n\r\n";
   mail += Base64Lines(SjisToUtf8(SjisText(quarter * 57 / 78))) + "\r\n";
-  const std::string name = Iso2022JpWord(*unicode::Utf8ToCp932("添付資料.xls"));
+  const std::string name = Iso2022JpWord(*unicode::Utf8ToCp932("添付資料.xls", charset::Unmappable::Substitute));
   mail += delimiter + "Content-Type: application/vnd.ms-excel;\r\n name=\"" + name +
           "\"\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment;\r\n filename=\"" + name +
           "\"\r\n\r\n";

@@ -76,7 +76,7 @@ void BM_ConvertJapaneseText(benchmark::State& state) {
   const std::string text = TextOfKind(kind, 1 << 20);
   for (auto _ : state) {
     std::string out;
-    const int r = codec::convert_japanese_text_to(kind, text, codec::kShiftJis, out);
+    const int r = codec::convert_japanese_text_to(kind, text, codec::kShiftJis, out, charset::Unmappable::Substitute);
     benchmark::DoNotOptimize(r);
     benchmark::DoNotOptimize(out.data());
   }

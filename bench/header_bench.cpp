@@ -44,7 +44,7 @@ void BM_DecodeHeaderWords(benchmark::State& state) {
   const std::string subject = UnfoldedSubject(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     std::string text = subject;
-    const bool changed = mime::DecodeHeaderWords(text);
+    const bool changed = mime::DecodeHeaderWords(text, mime::DecodeOptions{});
     benchmark::DoNotOptimize(changed);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * subject.size()));
@@ -59,7 +59,7 @@ void BM_DecodeHeaderWordsUtf8(benchmark::State& state) {
   for (int i = 0; i < state.range(0); ++i) subject += " " + word;
   for (auto _ : state) {
     std::string text = subject;
-    const bool changed = mime::DecodeHeaderWords(text);
+    const bool changed = mime::DecodeHeaderWords(text, mime::DecodeOptions{});
     benchmark::DoNotOptimize(changed);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -5,14 +5,14 @@
 
 #include "bench/bench_text.h"
 #include "mime/charset.h"
-#include "text/unicode_conversion.h"
+#include "charset/unicode_conversion.h"
 
 namespace {
 
 void BM_Utf8ToCp932(benchmark::State& state) {
   const std::string utf8 = bench::SjisToUtf8(bench::SjisText(static_cast<std::size_t>(state.range(0))));
   for (auto _ : state) {
-    auto out = unicode::Utf8ToCp932(utf8);
+    auto out = unicode::Utf8ToCp932(utf8, charset::Unmappable::Substitute);
     benchmark::DoNotOptimize(out);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * utf8.size()));
@@ -24,7 +24,7 @@ void BM_ConvertTextCharsetUtf8(benchmark::State& state) {
   const std::string utf8 = bench::SjisToUtf8(bench::SjisText(1 << 20));
   for (auto _ : state) {
     std::string text = utf8;
-    const bool ok = mime::ConvertTextCharset(text, mime::CharsetCode::Utf8);
+    const bool ok = mime::ConvertTextCharset(text, mime::CharsetCode::Utf8, charset::Unmappable::Substitute);
     benchmark::DoNotOptimize(ok);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * utf8.size()));
@@ -36,7 +36,7 @@ void BM_ConvertTextCharsetIso2022Jp(benchmark::State& state) {
   const std::string jis = bench::SjisToJis(bench::SjisText(1 << 20));
   for (auto _ : state) {
     std::string text = jis;
-    const bool ok = mime::ConvertTextCharset(text, mime::CharsetCode::Iso2022Jp);
+    const bool ok = mime::ConvertTextCharset(text, mime::CharsetCode::Iso2022Jp, charset::Unmappable::Substitute);
     benchmark::DoNotOptimize(ok);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * jis.size()));

@@ -57,16 +57,8 @@ bool WantsArchiveRun(const std::vector<std::string>& inputs, const std::string& 
   return IsFolder(inputs.front()) || IsFolder(outputPath) || cli::IsMboxFile(inputs.front());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // A decode makes and drops working texts of similar sizes one after the other (a long header's
-  // steps, parts made whole); memory that is kept for the next one costs no fresh pages.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-  CLI::App app{"Decode the raw source of a mail message (MIME, base64, quoted-printable, ISO-2022-JP,\n"
-               "EUC-JP, Shift_JIS, UTF-7, UTF-8) into readable text, Shift_JIS or UTF-8.",
-               "plumeread-cli"};
+// What the command line asks for.
+struct CommandLine {
   std::vector<std::string> inputs;
   std::string outputPath;
   bool pasted = false;
@@ -78,88 +70,88 @@ int main(int argc, char** argv) {
   unsigned workers = std::max(1u, std::thread::hardware_concurrency());
   bool quiet = false;
   bool skipExisting = false;
-  app.add_option("FILE", inputs,
+};
+
+void AddOptions(CLI::App& app, CommandLine& line) {
+  app.add_option("FILE", line.inputs,
                  "The mail source to decode; - reads standard input. Several files, folders (walked for every "
                  "file in them) and mbox files are decoded one result file per mail into the folder named by -o")
       ->required();
-  app.add_flag("--paste", pasted, "Treat the input as text pasted into the window (repairs broken header lines, @ Correction, trimming)");
-  app.add_option("--hide-file-code", hideFileCode, "Leave the encoded content of attachments out: on|off (default on)")
+  app.add_flag("--paste", line.pasted, "Treat the input as text pasted into the window (repairs broken header lines, @ Correction, trimming)");
+  app.add_option("--hide-file-code", line.hideFileCode, "Leave the encoded content of attachments out: on|off (default on)")
       ->check(CLI::IsMember(Names(cli::kSwitchValues)));
-  app.add_option("--at-correction", atCorrection, "Turn full-width at signs into @ in pasted text: on|off (default on)")
+  app.add_option("--at-correction", line.atCorrection, "Turn full-width at signs into @ in pasted text: on|off (default on)")
       ->check(CLI::IsMember(Names(cli::kSwitchValues)));
-  app.add_option("-o,--output", outputPath,
+  app.add_option("-o,--output", line.outputPath,
                  "Write the result to this file (atomically) instead of standard output; with several inputs, a "
                  "folder or an mbox: the folder for the results, mirroring the inputs (mail N of an mbox goes "
                  "to <mbox name>/<N>.txt)");
-  app.add_option("-j,--jobs", workers, "Mails decoded at once when there are many (default: the number of cores)")
+  app.add_option("-j,--jobs", line.workers, "Mails decoded at once when there are many (default: the number of cores)")
       ->check(CLI::Range(1u, 256u));
-  app.add_flag("-q,--quiet", quiet, "No progress line and no summary line when there are many mails");
-  app.add_flag("--skip-existing", skipExisting,
+  app.add_flag("-q,--quiet", line.quiet, "No progress line and no summary line when there are many mails");
+  app.add_flag("--skip-existing", line.skipExisting,
                "Leave out a mail whose result file is newer than its source and not empty (to resume an interrupted run)");
   auto* encodingOption =
-      app.add_option("--encoding", encoding,
+      app.add_option("--encoding", line.encoding,
                      "Result code: sjis (Shift_JIS with CR LF, byte for byte what the window copies) or utf8 (UTF-8 "
                      "with LF, every character as itself). Default: utf8 on a UTF-8 terminal, sjis otherwise")
           ->check(CLI::IsMember(Names(cli::kEncodingValues)));
-  app.add_flag("--utf8", utf8, "Short for --encoding=utf8")->excludes(encodingOption);
-  app.add_option("--charset", charset,
+  app.add_flag("--utf8", line.utf8, "Short for --encoding=utf8")->excludes(encodingOption);
+  app.add_option("--charset", line.charset,
                  "Read text bodies and raw header text in this code whatever their labels say: "
                  "auto|iso-2022-jp|shift_jis|euc-jp|utf-8 (default auto: the labels)")
       ->check(CLI::IsMember(Names(cli::kCharsetValues)));
   app.set_version_flag("--version", "plumeread-cli " PLUMEREAD_VERSION);
+}
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::Success& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    app.exit(e);
+// Every value was checked by the parser against the same names.
+cli::DecodeSettings SettingsOf(const CommandLine& line) {
+  cli::DecodeSettings settings;
+  std::string encoding = line.utf8 ? "utf8" : line.encoding;
+  if (encoding.empty()) encoding = line.outputPath.empty() && StandardOutputWantsUtf8() ? "utf8" : "sjis";
+  cli::SetDecodeOption(settings, "hide-file-code", line.hideFileCode);
+  cli::SetDecodeOption(settings, "at-correction", line.atCorrection);
+  cli::SetDecodeOption(settings, "charset", line.charset);
+  cli::SetDecodeOption(settings, "encoding", encoding);
+  settings.pasted = line.pasted;
+  return settings;
+}
+
+// One result per mail, into the folder named by -o.
+int DecodeIntoFolder(const CommandLine& line, const cli::DecodeSettings& settings) {
+  if (line.outputPath.empty()) {
+    std::cerr << "plumeread-cli: several inputs need -o with the folder for their results\n";
     return kUsageOrIoError;
   }
-
-  // Every value was checked by the parser against the same names.
-  cli::DecodeSettings settings;
-  if (utf8) encoding = "utf8";
-  if (encoding.empty()) encoding = outputPath.empty() && StandardOutputWantsUtf8() ? "utf8" : "sjis";
-  cli::SetDecodeOption(settings, "hide-file-code", hideFileCode);
-  cli::SetDecodeOption(settings, "at-correction", atCorrection);
-  cli::SetDecodeOption(settings, "charset", charset);
-  cli::SetDecodeOption(settings, "encoding", encoding);
-  settings.pasted = pasted;
-
-  if (WantsArchiveRun(inputs, outputPath)) {
-    if (outputPath.empty()) {
-      std::cerr << "plumeread-cli: several inputs need -o with the folder for their results\n";
+  for (const std::string& input : line.inputs) {
+    if (input == "-") {
+      std::cerr << "plumeread-cli: standard input (-) cannot be one of several inputs\n";
       return kUsageOrIoError;
     }
-    for (const std::string& input : inputs) {
-      if (input == "-") {
-        std::cerr << "plumeread-cli: standard input (-) cannot be one of several inputs\n";
-        return kUsageOrIoError;
-      }
-    }
-    cli::ArchiveSettings archive;
-    archive.inputs = inputs;
-    archive.resultsFolder = outputPath;
-    archive.workers = workers;
-    archive.skipExisting = skipExisting;
-    archive.showProgress = !quiet && ::isatty(STDERR_FILENO) != 0;
-    archive.showSummary = !quiet;
-    archive.decode = settings;
-    return cli::RunArchive(archive);
   }
+  cli::ArchiveSettings archive;
+  archive.inputs = line.inputs;
+  archive.resultsFolder = line.outputPath;
+  archive.workers = line.workers;
+  archive.skipExisting = line.skipExisting;
+  archive.showProgress = !line.quiet && ::isatty(STDERR_FILENO) != 0;
+  archive.showSummary = !line.quiet;
+  archive.decode = settings;
+  return cli::RunArchive(archive);
+}
 
-  const std::string& input = inputs.front();
+// One mail, to standard output or the file named by -o.
+int DecodeOne(const CommandLine& line, const cli::DecodeSettings& settings) {
+  const std::string& input = line.inputs.front();
   std::string error;
   const auto bytes = cli::InputBytes::Open(input, error);
   if (!bytes) {
     std::cerr << "plumeread-cli: " << error << '\n';
     return kUsageOrIoError;
   }
-
   // The result is written as it is decoded: Shift_JIS with CR LF as Copy Result gives it, or the
   // Unicode result with LF.
-  cli::OutputSink output(outputPath);
+  cli::OutputSink output(line.outputPath);
   if (cli::DecodeMail(bytes->View(), settings, output) != decoder::DecodeStatus::Decoded) {
     const std::string name = input == "-" ? "standard input" : "'" + input + "'";
     std::cerr << "plumeread-cli: " << name << " does not look like a mail message\n";
@@ -170,4 +162,29 @@ int main(int argc, char** argv) {
     return kUsageOrIoError;
   }
   return kDecoded;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A decode makes and drops working texts of similar sizes one after the other (a long header's
+  // steps, parts made whole); memory that is kept for the next one costs no fresh pages.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+  CLI::App app{"Decode the raw source of a mail message (MIME, base64, quoted-printable, ISO-2022-JP,\n"
+               "EUC-JP, Shift_JIS, UTF-7, UTF-8) into readable text, Shift_JIS or UTF-8.",
+               "plumeread-cli"};
+  CommandLine line;
+  AddOptions(app, line);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return kUsageOrIoError;
+  }
+  const cli::DecodeSettings settings = SettingsOf(line);
+  if (WantsArchiveRun(line.inputs, line.outputPath)) return DecodeIntoFolder(line, settings);
+  return DecodeOne(line, settings);
 }

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "codec/kept_character.h"
-#include "codec/sjis_char.h"
+#include "charset/kept_character.h"
+#include "charset/sjis_char.h"
 
 namespace codec {
 
@@ -40,7 +40,7 @@ bool ReplaceCarrierEmoji(std::string& sjis, Carrier carrier) {
   bool replaced = false;
   std::size_t copied = 0;
   for (std::size_t i = 0; i < sjis.size();) {
-    const std::size_t length = sjis_char_length(sjis, i);
+    const std::size_t length = charset::sjis_char_length(sjis, i);
     const auto lead = static_cast<unsigned char>(sjis[i]);
     if (length == 2 && lead >= 0xF0 && lead <= 0xF9) {
       const auto code = static_cast<std::uint16_t>(lead << 8 | static_cast<unsigned char>(sjis[i + 1]));
@@ -53,8 +53,8 @@ bool ReplaceCarrierEmoji(std::string& sjis, Carrier carrier) {
           if (c < 0x80) {
             out.push_back(static_cast<char>(c));
           } else {
-            char kept[kKeptCharacterSize];
-            out.append(kept, PutKeptCharacter(kept, c));
+            char kept[charset::kKeptCharacterSize];
+            out.append(kept, charset::PutKeptCharacter(kept, c));
           }
         }
         copied = i + 2;

@@ -3,7 +3,7 @@
 #include "codec/code_detection.h"
 
 #include "codec/code_kind.h"
-#include "codec/sjis_char.h"
+#include "charset/sjis_char.h"
 
 namespace {
 
@@ -258,7 +258,7 @@ void step_sjis(Recogniser<SjisState>& r, unsigned char b) {
     } else if (in_range(b, 0xA1, 0xDF)) {
       r.weight += 1;
       r.result = Detected::Sjis;
-    } else if (codec::is_sjis_lead(b)) {
+    } else if (charset::is_sjis_lead(b)) {
       // As code page 932 has them: F0-F9 user-defined codes (phone emoji among them), FA-FC IBM's.
       r.state = S::SecondByte;
     } else {

@@ -36,7 +36,7 @@ std::string decode_quoted_printable_text(std::string_view text) {
   return cut_at_zero(std::move(out));
 }
 
-std::optional<std::string> convert_to_sjis(int source_kind, std::string_view text, Unmappable unmappable) {
+std::optional<std::string> convert_to_sjis(int source_kind, std::string_view text, charset::Unmappable unmappable) {
   std::string out;
   // Room for the usual result and for CR LF line ends later, so large texts are not copied as the
   // string grows.
@@ -45,7 +45,7 @@ std::optional<std::string> convert_to_sjis(int source_kind, std::string_view tex
   return cut_at_zero(std::move(out));
 }
 
-std::optional<std::string> decode_header_words(std::string_view text, int target_kind, Unmappable unmappable) {
+std::optional<std::string> decode_header_words(std::string_view text, int target_kind, charset::Unmappable unmappable) {
   std::string out;
   out.reserve(text.size());  // the decoded words are never longer than their text
   ByteSink sink(out);

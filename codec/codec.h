@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "codec/kept_character.h"
+#include "charset/kept_character.h"
 
 namespace codec {
 
@@ -20,10 +20,10 @@ std::string decode_quoted_printable_text(std::string_view text);
 
 // convert_japanese_text that only counts a real conversion (result 1) as success.
 std::optional<std::string> convert_to_sjis(int source_kind, std::string_view text,
-                                           Unmappable unmappable = Unmappable::Substitute);
+                                           charset::Unmappable unmappable);
 
 // decode_mime_header with a buffer large enough for any valid result; nullopt on -1.
 std::optional<std::string> decode_header_words(std::string_view text, int target_kind,
-                                               Unmappable unmappable = Unmappable::Substitute);
+                                               charset::Unmappable unmappable);
 
 }  // namespace codec

@@ -55,7 +55,7 @@ bool is_converting_target(int target_kind) {
 
 namespace codec {
 
-int decode_mime_header_into(std::string_view text, int target_kind, ByteSink& sink, Unmappable unmappable) {
+int decode_mime_header_into(std::string_view text, int target_kind, ByteSink& sink, charset::Unmappable unmappable) {
   bool space_pending = false;
   bool last_was_plain = true;
   // No "?=" starts at or after this position: an opening there stays plain text without a search,
@@ -118,7 +118,7 @@ int decode_mime_header(const char* text, char* out, std::size_t capacity, int ta
   std::memset(out, 0, capacity);
   codec::ByteSink sink(out, capacity);
   try {
-    return codec::decode_mime_header_into(text, target_kind, sink);
+    return codec::decode_mime_header_into(text, target_kind, sink, charset::Unmappable::Substitute);
   } catch (const std::bad_alloc&) {
     sink.reset();
     return -1;

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "codec/byte_sink.h"
-#include "codec/kept_character.h"
+#include "charset/kept_character.h"
 
 // `text` is zero-terminated (nullptr fails). target_kind 4 detects and converts the collected bytes to
 // Shift_JIS; any value other than 2, 3 or 4 returns them unconverted. Returns 1 or -1; on success
@@ -16,5 +16,5 @@ namespace codec {
 // The decoder both forms share: writes into `sink` (which the caller has cleared) and returns what
 // decode_mime_header returns. `text` is used whole; callers cut it at its first zero byte.
 int decode_mime_header_into(std::string_view text, int target_kind, ByteSink& sink,
-                            Unmappable unmappable = Unmappable::Substitute);
+                            charset::Unmappable unmappable);
 }  // namespace codec

@@ -6,7 +6,7 @@
 #include "text/line_reader.h"
 #include "text/pattern.h"
 #include "text/text_operations.h"
-#include "text/unicode_conversion.h"
+#include "charset/unicode_conversion.h"
 
 namespace decoder {
 
@@ -216,10 +216,10 @@ std::string ClipboardText(std::string resultText, ResultCode code) {
 
 bool CheckEngines(std::string* error) { return pattern::Initialise(error); }
 
-std::string ShiftJisToUtf8(std::string_view cp932) { return unicode::Cp932ToUtf8(cp932); }
+std::string ShiftJisToUtf8(std::string_view cp932) { return unicode::Cp932ToUtf8(cp932, unicode::KeptCharacters::Raw); }
 
 std::string Utf8ToShiftJis(std::string_view utf8, ResultCode code) {
-  return unicode::Utf8ToCp932Lenient(utf8, code == ResultCode::Unicode ? codec::Unmappable::Keep : codec::Unmappable::Substitute);
+  return unicode::Utf8ToCp932Lenient(utf8, code == ResultCode::Unicode ? charset::Unmappable::Keep : charset::Unmappable::Substitute);
 }
 
 }  // namespace decoder

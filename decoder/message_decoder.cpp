@@ -3,12 +3,12 @@
 #include "decoder/message_decoder.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <string>
 #include <utility>
 
 #include "mime/part.h"
+#include "mime/recent_memo.h"
 #include "mime/sender_carrier.h"
 #include "text/pattern.h"
 #include "text/text_operations.h"
@@ -33,26 +33,7 @@ PartState SettlePartHeaders(std::string_view recentLines) {
 }
 
 // The tests above for the few latest distinct texts: the header lines of parts repeat.
-class SettleMemo {
- public:
-  PartState Of(std::string_view recentLines) {
-    for (std::size_t i = 0; i < used_; ++i)
-      if (entries_[i].first == recentLines) return entries_[i].second;
-    const PartState state = SettlePartHeaders(recentLines);
-    if (recentLines.size() <= kLongestKept) {
-      entries_[next_] = {std::string(recentLines), state};
-      next_ = (next_ + 1) % entries_.size();
-      if (used_ < entries_.size()) ++used_;
-    }
-    return state;
-  }
-
- private:
-  static constexpr std::size_t kLongestKept = 1024;
-  std::array<std::pair<std::string, PartState>, 16> entries_;
-  std::size_t used_ = 0;
-  std::size_t next_ = 0;
-};
+using SettleMemo = mime::RecentMemo<PartState, 16, 1024>;
 
 // The text of lines, each followed by CR LF: a view of the source while their breaks are CR LF there,
 // else a copy.
@@ -194,7 +175,7 @@ void MessageDecoder::WriteMultipartBody(mime::TextStream& out) {
         recent.append(line.text).append("\r\n");
         lines = recent;
       }
-      state = settle.Of(lines);
+      state = settle.Of(lines, SettlePartHeaders);
     }
     previous = line;
   }

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "decoder/decoder.h"
-#include "text/unicode_conversion.h"
+#include "charset/unicode_conversion.h"
 
 namespace decoder {
 
@@ -85,7 +85,7 @@ void ShiftJisToPaneText(std::string_view cp932, const std::function<void(std::u1
   for (std::size_t start = 0; start < cp932.size();) {
     const std::size_t end = SliceEnd(cp932, start);
     WithLfLineBreaks(cp932.substr(start, end - start), lf);
-    Utf8ToUtf16(unicode::Cp932ToUtf8(lf), piece);
+    Utf8ToUtf16(unicode::Cp932ToUtf8(lf, unicode::KeptCharacters::Raw), piece);
     write(piece);
     start = end;
   }

@@ -1,7 +1,7 @@
 // The copied form of a result as a terminal shows it, converted piece by piece.
-#include "codec/sjis_char.h"
+#include "charset/sjis_char.h"
 #include "decoder/decoder.h"
-#include "text/unicode_conversion.h"
+#include "charset/unicode_conversion.h"
 
 namespace decoder {
 
@@ -14,7 +14,7 @@ void TerminalTextSink::Write(std::string_view bytes) {
   if (cut == 0 && pending_.size() > (1u << 20)) {
     // A long run without such a byte: cut after the last whole character, walking from the start.
     for (std::size_t pos = 0; pos + 1 < pending_.size();) {
-      pos += codec::sjis_char_length(pending_, pos);
+      pos += charset::sjis_char_length(pending_, pos);
       if (pos < pending_.size()) cut = pos;
     }
   }

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "codec/code_kind.h"
+#include "charset/euc_jp_converter.h"
+#include "charset/iso2022jp_converter.h"
+#include "charset/shift_jis_converter.h"
 #include "codec/sjis_conversion.h"
 #include "fuzz/fuzz_input.h"
 #include "mime/body_stream.h"
@@ -38,7 +41,7 @@ std::string WholeTextBody(std::string lines, mime::TransferEncoding encoding, co
 }
 
 // How the body is read: 0 by its label, 1 by its label or as raw UTF-8, 2 in the charset alone.
-void CheckBody(std::string_view source, std::uint8_t choice, int readingMode) {
+void CheckBody(std::string_view source, std::uint8_t choice, int readingMode, charset::Unmappable unmappable) {
   constexpr mime::CharsetCode kCharsets[] = {mime::CharsetCode::None, mime::CharsetCode::Iso2022Jp,
                                              mime::CharsetCode::EucJp, mime::CharsetCode::ShiftJis,
                                              mime::CharsetCode::Utf7, mime::CharsetCode::Utf8};
@@ -47,7 +50,7 @@ void CheckBody(std::string_view source, std::uint8_t choice, int readingMode) {
   const auto form = (choice & 0x20) != 0 ? mime::BodyForm::TextPart : mime::BodyForm::Message;
   const bool closed = (choice & 0x40) != 0;
   const bool crLfForm = (choice & 0x80) != 0;
-  const mime::BodyReading reading{charset, readingMode == 1, readingMode == 2};
+  const mime::BodyReading reading{charset, readingMode == 1, readingMode == 2, unmappable};
   // A source holds no zero byte: the decode command cuts it there.
   source = source.substr(0, source.find('\0'));
 
@@ -66,25 +69,34 @@ void CheckBody(std::string_view source, std::uint8_t choice, int readingMode) {
   FUZZ_REQUIRE(streamed == expected);
 }
 
+template <typename Converter>
+std::string FeedInSteps(Converter converter, std::string_view text, std::size_t step) {
+  std::string streamed;
+  for (std::size_t pos = 0; pos < text.size(); pos += step) {
+    const std::size_t n = std::min(step, text.size() - pos);
+    std::vector<char> out(Converter::RoomFor(n));
+    streamed.append(out.data(), static_cast<std::size_t>(converter.Convert(text.data() + pos, n, out.data()) - out.data()));
+  }
+  std::vector<char> out(Converter::RoomFor(0));
+  streamed.append(out.data(), static_cast<std::size_t>(converter.Finish(out.data()) - out.data()));
+  return streamed;
+}
+
+// The converters fed in pieces, in both result forms, against the whole text fed at once.
 void CheckConverters(std::string_view text, std::uint8_t cuts) {
   text = text.substr(0, text.find('\0'));
-  for (const auto source : {codec::StreamingJapaneseConverter::Source::Iso2022Jp,
-                            codec::StreamingJapaneseConverter::Source::EucJp}) {
-    const int kind = source == codec::StreamingJapaneseConverter::Source::Iso2022Jp ? codec::kIso2022Jp : codec::kEucJp;
+  const auto unmappable = (cuts & 0x80) != 0 ? charset::Unmappable::Keep : charset::Unmappable::Substitute;
+  constexpr charset::LineBreaks kCrLf = charset::LineBreaks::CrLf;
+  const std::size_t step = 1 + cuts % 7;
+  for (const int kind : {codec::kIso2022Jp, codec::kEucJp, codec::kShiftJis}) {
     std::string whole;
-    if (codec::convert_japanese_text_to(kind, text, codec::kShiftJis, whole) != 1) continue;
+    if (codec::convert_japanese_text_to(kind, text, codec::kShiftJis, whole, unmappable) != 1) continue;
     std::string expected;
     for (const char c : whole) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    codec::StreamingJapaneseConverter converter(source);
     std::string streamed;
-    const std::size_t step = 1 + cuts % 7;
-    for (std::size_t pos = 0; pos < text.size(); pos += step) {
-      const std::size_t n = std::min(step, text.size() - pos);
-      std::vector<char> out(codec::StreamingJapaneseConverter::room_for(n));
-      streamed.append(out.data(), static_cast<std::size_t>(converter.convert(text.data() + pos, n, out.data()) - out.data()));
-    }
-    std::vector<char> out(codec::StreamingJapaneseConverter::room_for(0));
-    streamed.append(out.data(), static_cast<std::size_t>(converter.finish(out.data()) - out.data()));
+    if (kind == codec::kIso2022Jp) streamed = FeedInSteps(charset::Iso2022JpConverter(unmappable, kCrLf), text, step);
+    else if (kind == codec::kEucJp) streamed = FeedInSteps(charset::EucJpConverter(unmappable, kCrLf), text, step);
+    else streamed = FeedInSteps(charset::ShiftJisConverter(kCrLf), text, step);
     FUZZ_REQUIRE(streamed == expected);
   }
 }
@@ -98,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view rest = input.Rest();
   auto bytes = fuzz::ExactCopy(rest);
   const std::string_view source(bytes.get(), rest.size());
-  CheckBody(source, choice, cuts / 7 % 3);
+  // Both result forms: the Unicode result's kept characters too.
+  CheckBody(source, choice, cuts / 7 % 3, (cuts & 0x40) != 0 ? charset::Unmappable::Keep : charset::Unmappable::Substitute);
   CheckConverters(source, cuts);
   return 0;
 }

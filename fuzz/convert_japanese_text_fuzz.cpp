@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (capacity >= roomy) {
     std::string unlimited;
     FUZZ_REQUIRE(codec::convert_japanese_text_to(sourceKind, std::string_view(text.get(), length), targetKind,
-                                                  unlimited) == r);
+                                                  unlimited, charset::Unmappable::Substitute) == r);
     FUZZ_REQUIRE(unlimited.substr(0, std::min(unlimited.find('\0'), unlimited.size())) ==
                   std::string_view(out.get(), written));
   }

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     written = static_cast<std::size_t>(static_cast<const char*>(zero) - out.get());
   }
   if (capacity >= roomy) {
-    const auto wrapped = codec::decode_header_words(std::string_view(text.get(), length), targetKind);
+    const auto wrapped = codec::decode_header_words(std::string_view(text.get(), length), targetKind,
+                                                    charset::Unmappable::Substitute);
     FUZZ_REQUIRE(wrapped.has_value() == (r == 1));
     if (wrapped) FUZZ_REQUIRE(*wrapped == std::string_view(out.get(), written));
   }

@@ -15,11 +15,15 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
 #include "codec/base64_lines.h"
-#include "codec/sjis_conversion.h"
+#include "charset/character_code.h"
+#include "charset/euc_jp_converter.h"
+#include "charset/iso2022jp_converter.h"
 #include "codec/transfer_decoding.h"
-#include "mime/utf8_stream.h"
+#include "charset/utf8_converter.h"
 #include "text/text_operations.h"
 
 namespace mime {
@@ -190,7 +194,7 @@ struct Facts {
   bool hasDots = false;
   bool hasEsc = false;
   bool hasEscDollarB = false;
-  Utf8Validator utf8;
+  charset::Utf8Validator utf8;
   bool checkUtf8 = false;
   // Whether an ESC settles the UTF-8 question (the text is then not read as UTF-8 unless forced), so
   // that the check stops there: an ISO-2022-JP body is not read through for it.
@@ -273,52 +277,61 @@ Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool c
 
 // ---- Second pass: the converters and the trimmed text ----
 
-enum class Conversion { Raw, Iso2022Jp, EucJp, Utf8 };
+// How T converts: by the converter of a code, or copied as it is (nullopt).
+using Conversion = std::optional<charset::CharacterCode>;
 
-// Takes T's bytes in pieces and writes them converted.
+// Takes T's bytes in pieces and writes them converted, every line break as CR LF.
 class ConvertingWriter {
  public:
-  ConvertingWriter(Conversion conversion, TextStream& out, codec::Unmappable unmappable)
-      : conversion_(conversion),
-        out_(out),
-        japanese_(conversion == Conversion::EucJp ? codec::StreamingJapaneseConverter::Source::EucJp
-                                                  : codec::StreamingJapaneseConverter::Source::Iso2022Jp,
-                  unmappable) {
-    if (conversion == Conversion::Utf8) utf8_.emplace(unmappable);  // its table is made only for UTF-8
-  }
-
-  void Write(const unsigned char* s, std::size_t n) {
-    switch (conversion_) {
-      case Conversion::Raw: out_.Write(std::string_view(reinterpret_cast<const char*>(s), n)); break;
-      case Conversion::Utf8:
-        for (std::size_t done = 0; done < n;) {
-          const std::size_t piece = std::min(n - done, kBatch);
-          char* o = out_.Reserve(Utf8ToCp932Converter::RoomFor(piece));
-          out_.Commit(utf8_->Convert(s + done, piece, o));
-          done += piece;
-        }
-        break;
-      default:
-        for (std::size_t done = 0; done < n;) {
-          const std::size_t piece = std::min(n - done, kBatch);
-          char* o = out_.Reserve(codec::StreamingJapaneseConverter::room_for(piece));
-          out_.Commit(japanese_.convert(reinterpret_cast<const char*>(s) + done, piece, o));
-          done += piece;
-        }
-        break;
+  ConvertingWriter(Conversion conversion, TextStream& out, charset::Unmappable unmappable) : out_(out) {
+    constexpr charset::LineBreaks kCrLf = charset::LineBreaks::CrLf;
+    if (!conversion) return;
+    switch (*conversion) {
+      case charset::CharacterCode::Iso2022Jp: converter_.emplace<charset::Iso2022JpConverter>(unmappable, kCrLf); break;
+      case charset::CharacterCode::EucJp: converter_.emplace<charset::EucJpConverter>(unmappable, kCrLf); break;
+      case charset::CharacterCode::Utf8: converter_.emplace<charset::Utf8ToCp932Converter>(unmappable, charset::Utf8ToCp932Converter::Breaks::CrLf); break;
+      default: break;  // chosen only for the codes above
     }
   }
 
+  void Write(const unsigned char* s, std::size_t n) {
+    std::visit(
+        [&](auto& converter) {
+          using Converter = std::decay_t<decltype(converter)>;
+          if constexpr (std::is_same_v<Converter, std::monostate>) {
+            out_.Write(std::string_view(reinterpret_cast<const char*>(s), n));
+          } else {
+            for (std::size_t done = 0; done < n;) {
+              const std::size_t piece = std::min(n - done, kBatch);
+              char* o = out_.Reserve(Converter::RoomFor(piece));
+              out_.Commit(converter.Convert(Bytes(s + done, converter), piece, o));
+              done += piece;
+            }
+          }
+        },
+        converter_);
+  }
+
   void Finish() {
-    if (conversion_ == Conversion::Iso2022Jp || conversion_ == Conversion::EucJp)
-      out_.Commit(japanese_.finish(out_.Reserve(codec::StreamingJapaneseConverter::room_for(0))));
+    std::visit(
+        [&](auto& converter) {
+          using Converter = std::decay_t<decltype(converter)>;
+          if constexpr (!std::is_same_v<Converter, std::monostate> && !std::is_same_v<Converter, charset::Utf8ToCp932Converter>)
+            out_.Commit(converter.Finish(out_.Reserve(Converter::RoomFor(0))));
+        },
+        converter_);
   }
 
  private:
-  Conversion conversion_;
+  // The bytes as each converter takes them.
+  static const unsigned char* Bytes(const unsigned char* s, const charset::Utf8ToCp932Converter&) { return s; }
+  template <typename Converter>
+  static const char* Bytes(const unsigned char* s, const Converter&) {
+    return reinterpret_cast<const char*>(s);
+  }
+
   TextStream& out_;
-  codec::StreamingJapaneseConverter japanese_;
-  std::optional<Utf8ToCp932Converter> utf8_;
+  std::variant<std::monostate, charset::Iso2022JpConverter, charset::EucJpConverter, charset::Utf8ToCp932Converter> converter_;
 };
 
 // Rebuilds T from the decoded pieces: the blanks before a "." line are held back until it is known
@@ -408,34 +421,34 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
   // UTF-8 text: invalid UTF-8 stands as it is.
   const auto readUtf8 = [&] {
     if (!f.utf8.Valid()) {
-      conversion = Conversion::Raw;
+      conversion = std::nullopt;
       return true;
     }
-    if (!Utf8ToCp932Converter().Ready()) return false;
-    conversion = Conversion::Utf8;
+    if (!charset::Utf8ToCp932Converter(reading.unmappable, charset::Utf8ToCp932Converter::Breaks::CrLf).Ready()) return false;
+    conversion = charset::CharacterCode::Utf8;
     return true;
   };
   if (reading.forced) {
     // One code, whatever the bytes hold.
     switch (reading.charset) {
-      case CharsetCode::Iso2022Jp: conversion = Conversion::Iso2022Jp; return true;
-      case CharsetCode::EucJp: conversion = Conversion::EucJp; return true;
+      case CharsetCode::Iso2022Jp: conversion = charset::CharacterCode::Iso2022Jp; return true;
+      case CharsetCode::EucJp: conversion = charset::CharacterCode::EucJp; return true;
       case CharsetCode::Utf8: return readUtf8();
-      default: conversion = Conversion::Raw; return true;
+      default: conversion = std::nullopt; return true;
     }
   }
   // Raw UTF-8 under a label that leaves room for it.
   if (reading.rawUtf8 && f.multiByte >= 2 && f.utf8.Valid()) {
     // An ESC among the blanks the trimming takes off does not count: the plain way settles that.
-    if (f.hasEsc || !Utf8ToCp932Converter().Ready()) return false;
-    conversion = Conversion::Utf8;
+    if (f.hasEsc || !charset::Utf8ToCp932Converter(reading.unmappable, charset::Utf8ToCp932Converter::Breaks::CrLf).Ready()) return false;
+    conversion = charset::CharacterCode::Utf8;
     return true;
   }
   switch (reading.charset) {
-    case CharsetCode::Iso2022Jp: conversion = Conversion::Iso2022Jp; return true;  // its output holds no ESC
+    case CharsetCode::Iso2022Jp: conversion = charset::CharacterCode::Iso2022Jp; return true;  // its output holds no ESC
     case CharsetCode::EucJp:
       if (f.hasEsc) return false;  // the output might hold ESC $ B
-      conversion = Conversion::EucJp;
+      conversion = charset::CharacterCode::EucJp;
       return true;
     case CharsetCode::Utf8:
       if (f.hasEsc) return false;
@@ -445,10 +458,10 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
       // An unlabelled text that is not UTF-8 may be EUC-JP, which the code detection over the whole
       // text decides: the plain way asks it.
       if (!f.hasEsc && !f.utf8.Valid()) return false;
-      conversion = f.hasEscDollarB ? Conversion::Iso2022Jp : Conversion::Raw;
+      conversion = f.hasEscDollarB ? Conversion(charset::CharacterCode::Iso2022Jp) : std::nullopt;
       return true;
     default:
-      conversion = f.hasEscDollarB ? Conversion::Iso2022Jp : Conversion::Raw;
+      conversion = f.hasEscDollarB ? Conversion(charset::CharacterCode::Iso2022Jp) : std::nullopt;
       return true;
   }
 }
@@ -487,14 +500,14 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
   if (encoding == TransferEncoding::None)
     facts = RawFacts(source.bytes, bytesFrom, bytesEnd, checkUtf8, !reading.forced);
 
-  Conversion conversion = Conversion::Raw;
+  Conversion conversion;
   if (!ChooseConversion(facts, reading, conversion)) {
     WriteWholeText(source, from, to, encoding, reading, form, out, scratch.text);
     return;
   }
 
   if (encoding == TransferEncoding::None) {
-    if (conversion == Conversion::Raw) {
+    if (!conversion) {
       if (keepLinesUnconverted) {
         text::WriteLinesWithCrLf(source, from, to, [&](std::string_view piece) { out.WriteCrLf(piece); });
         return;

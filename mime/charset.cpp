@@ -6,10 +6,10 @@
 #include "codec/code_detection.h"
 #include "codec/code_kind.h"
 #include "codec/codec.h"
+#include "charset/unicode_conversion.h"
+#include "charset/utf8_converter.h"
 #include "mime/sender_carrier.h"
-#include "mime/utf8_stream.h"
 #include "text/text_operations.h"
-#include "text/unicode_conversion.h"
 
 namespace mime {
 
@@ -19,9 +19,21 @@ constexpr std::string_view kJisKanjiIn = "\x1b$B";
 bool IsValueEnd(char c) { return c == '"' || c == '\'' || c == ';' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 }  // namespace
 
+CharsetCode DeclaredCode(charset::CharacterCode code) {
+  switch (code) {
+    case charset::CharacterCode::Iso2022Jp: return CharsetCode::Iso2022Jp;
+    case charset::CharacterCode::EucJp: return CharsetCode::EucJp;
+    case charset::CharacterCode::ShiftJis: return CharsetCode::ShiftJis;
+    case charset::CharacterCode::Utf7: return CharsetCode::Utf7;
+    case charset::CharacterCode::Utf8: return CharsetCode::Utf8;
+  }
+  return CharsetCode::Unlisted;
+}
+
 CharsetCode CharsetNamedInLine(std::string_view line) {
-  for (const CharsetName& entry : kCharsetNames)
-    if (text::ContainsNoCase(line, entry.name)) return entry.code;
+  for (const charset::CodeLabel& entry : charset::kCodeLabels)
+    if (charset::Reaches(entry, charset::LabelReach::Everywhere) && text::ContainsNoCase(line, entry.name))
+      return DeclaredCode(entry.code);
   // No name of the table: what do the values say?
   for (std::size_t at = text::FindNoCase(line, "charset="); at != std::string_view::npos;
        at = text::FindNoCase(line, "charset=", at + 1)) {
@@ -36,7 +48,7 @@ CharsetCode CharsetNamedInLine(std::string_view line) {
 }
 
 BodyReading ReadingOf(CharsetCode declared, const DecodeOptions& options) {
-  const codec::Unmappable unmappable = UnmappableFor(options);
+  const charset::Unmappable unmappable = UnmappableFor(options);
   switch (options.textCode) {
     case TextCode::Iso2022Jp: return {CharsetCode::Iso2022Jp, false, true, unmappable, options.carrier};
     case TextCode::ShiftJis: return {CharsetCode::ShiftJis, false, true, unmappable, options.carrier};
@@ -55,7 +67,7 @@ bool LooksLikeRawUtf8(std::string_view text) {
   for (const char c : text)
     if (static_cast<unsigned char>(c) >= 0xC0 && ++sequences == 2) break;
   if (sequences < 2) return false;
-  Utf8Validator validator;
+  charset::Utf8Validator validator;
   validator.Feed(reinterpret_cast<const unsigned char*>(text.data()), text.size());
   validator.Finish();
   return validator.Valid();
@@ -63,30 +75,25 @@ bool LooksLikeRawUtf8(std::string_view text) {
 
 bool LooksLikeUnlabelledEucJp(std::string_view text) {
   if (text.find('\x1b') != std::string_view::npos) return false;
-  Utf8Validator validator;
+  charset::Utf8Validator validator;
   validator.Feed(reinterpret_cast<const unsigned char*>(text.data()), text.size());
   validator.Finish();
   if (validator.Valid()) return false;
   return code_kind_of(detect_japanese_code(text.data(), text.size())) == codec::kEucJp;
 }
 
-std::optional<std::string> ConvertUnicodeText(std::string_view source, CharsetCode code, codec::Unmappable unmappable) {
+std::optional<std::string> ConvertUnicodeText(std::string_view source, CharsetCode code, charset::Unmappable unmappable) {
   source = source.substr(0, source.find('\0'));
   if (code == CharsetCode::Utf7) return unicode::Utf7ToCp932(source, unmappable);
   if (code != CharsetCode::Utf8) return std::nullopt;
-  // Malformed text is turned down before the conversion makes room for its result.
-  Utf8Validator validator;
-  validator.Feed(reinterpret_cast<const unsigned char*>(source.data()), source.size());
-  validator.Finish();
-  if (!validator.Valid()) return std::nullopt;
-  return unicode::Utf8ToCp932(source, unmappable);
+  return unicode::Utf8ToCp932(source, unmappable);  // malformed text is turned down before any is written
 }
 
 namespace {
 
 // Converts the text from `code` to Shift_JIS with CR LF line breaks; with `rawJis`, a text that then
 // holds ESC $ B is read as ISO-2022-JP as well. False, text unchanged, when nothing converted.
-bool ConvertIn(std::string& text, CharsetCode code, codec::Unmappable unmappable, bool rawJis) {
+bool ConvertIn(std::string& text, CharsetCode code, charset::Unmappable unmappable, bool rawJis) {
   if (text.empty()) return false;
   try {
     std::optional<std::string> converted;
@@ -113,7 +120,7 @@ bool ConvertIn(std::string& text, CharsetCode code, codec::Unmappable unmappable
 
 }  // namespace
 
-bool ConvertTextCharset(std::string& text, CharsetCode code, codec::Unmappable unmappable) {
+bool ConvertTextCharset(std::string& text, CharsetCode code, charset::Unmappable unmappable) {
   return ConvertIn(text, code, unmappable, true);
 }
 

@@ -1,43 +1,27 @@
-// Declared charsets of mail text, the one table of their names, and the conversion of a whole text to
-// Shift_JIS by its charset.
+// Declared charsets of mail text, read through the one table of labels (charset/character_code.h), and the
+// conversion of a whole text to Shift_JIS by its charset.
 #pragma once
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "charset/character_code.h"
+#include "charset/kept_character.h"
 #include "codec/carrier_emoji.h"
-#include "codec/kept_character.h"
 #include "mime/decode_options.h"
 
 namespace mime {
 
-// The charset a "charset=" parameter declares. Unlisted is a label naming a charset outside the table
-// (us-ascii aside): its text converts as with None, but it is never taken for raw UTF-8.
-enum class CharsetCode : int {
-  None = 0,
-  Unlisted = 1,
-  Iso2022Jp = 11,
-  EucJp = 12,
-  ShiftJis = 21,
-  Utf7 = 32,
-  Utf8 = 33,
-};
+// What a "charset=" parameter declares: nothing (or us-ascii), a label outside the table of labels
+// (Unlisted: its text converts as with None, but it is never taken for raw UTF-8), or one of the codes.
+enum class CharsetCode { None, Unlisted, Iso2022Jp, EucJp, ShiftJis, Utf7, Utf8 };
 
-// The charset names the rules know, in the order they are tried; every reader of a charset name
-// (header lines, part headers, encoded-word labels) goes through this table, each with its own way
-// of matching.
-struct CharsetName {
-  std::string_view name;  // lower case
-  CharsetCode code;
-};
-inline constexpr CharsetName kCharsetNames[] = {
-    {"iso-2022-jp", CharsetCode::Iso2022Jp}, {"utf-7", CharsetCode::Utf7},   {"unicode-1-1-utf-7", CharsetCode::Utf7},
-    {"utf-8", CharsetCode::Utf8},            {"euc-jp", CharsetCode::EucJp}, {"shift_jis", CharsetCode::ShiftJis},
-    {"shift-jis", CharsetCode::ShiftJis},
-};
+// The declared form of a code of the table of labels (charset/character_code.h).
+CharsetCode DeclaredCode(charset::CharacterCode code);
 
-// The code a "charset=" value names in a header line: the first name of the table the line holds
-// anywhere after "charset=", else Unlisted when a value other than us-ascii stands there, else None.
+// The code a "charset=" value names in a header line: the first label of the table (reached everywhere)
+// the line holds anywhere, else Unlisted when a value other than us-ascii stands after "charset=", else
+// None.
 CharsetCode CharsetNamedInLine(std::string_view line);
 
 // How a text body is read: by its declared charset (and raw ISO-2022-JP under any label), by raw
@@ -46,7 +30,7 @@ struct BodyReading {
   CharsetCode charset = CharsetCode::None;
   bool rawUtf8 = false;  // missing, us-ascii, ISO-2022-JP, Shift_JIS or EUC-JP text may be raw UTF-8
   bool forced = false;   // read in `charset` alone: no raw ISO-2022-JP or raw UTF-8 reading
-  codec::Unmappable unmappable = codec::Unmappable::Substitute;  // kept characters for a Unicode result
+  charset::Unmappable unmappable;  // kept characters for a Unicode result
   codec::Carrier carrier = codec::Carrier::None;  // whose emoji codes a Unicode result shows as emoji
 };
 
@@ -64,12 +48,12 @@ bool LooksLikeUnlabelledEucJp(std::string_view text);
 
 // UTF-7 or UTF-8 text, up to its first NUL, as Shift_JIS; nullopt on malformed input or any other code.
 std::optional<std::string> ConvertUnicodeText(std::string_view source, CharsetCode code,
-                                              codec::Unmappable unmappable = codec::Unmappable::Substitute);
+                                              charset::Unmappable unmappable);
 
 // Converts the text from its charset to Shift_JIS with CR LF line breaks (ISO-2022-JP, EUC-JP, UTF-7,
 // UTF-8; and any text that holds ESC $ B is read as ISO-2022-JP). False, text unchanged, when nothing
 // converted.
-[[nodiscard]] bool ConvertTextCharset(std::string& text, CharsetCode code, codec::Unmappable unmappable = codec::Unmappable::Substitute);
+[[nodiscard]] bool ConvertTextCharset(std::string& text, CharsetCode code, charset::Unmappable unmappable);
 
 // The same for a body read as `reading` says: a raw UTF-8 text (LooksLikeRawUtf8) under a label that
 // leaves room for it converts from UTF-8, an unlabelled EUC-JP text (LooksLikeUnlabelledEucJp) from

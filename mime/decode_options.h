@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <functional>
 
+#include "charset/kept_character.h"
 #include "codec/carrier_emoji.h"
-#include "codec/kept_character.h"
 
 namespace mime {
 
@@ -35,8 +35,8 @@ struct DecodeOptions {
 };
 
 // What the Shift_JIS steps do with characters that cp932 cannot hold: the Unicode result keeps them.
-inline codec::Unmappable UnmappableFor(const DecodeOptions& options) {
-  return options.resultCode == ResultCode::Unicode ? codec::Unmappable::Keep : codec::Unmappable::Substitute;
+inline charset::Unmappable UnmappableFor(const DecodeOptions& options) {
+  return options.resultCode == ResultCode::Unicode ? charset::Unmappable::Keep : charset::Unmappable::Substitute;
 }
 
 // Thrown (by ReportProgress) to unwind a decode whose progress callback answered Stop. It is not a

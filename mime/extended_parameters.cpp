@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <map>
 
+#include "charset/character_code.h"
 #include "codec/code_kind.h"
 #include "codec/codec.h"
-#include "text/unicode_conversion.h"
+#include "charset/unicode_conversion.h"
 
 namespace mime {
 
@@ -188,17 +189,21 @@ std::vector<ExtendedParameter> FindExtendedParameters(std::string_view header) {
 
 std::optional<std::string> ConvertNamedCharset(std::string_view charset, std::string_view bytes,
                                                const DecodeOptions& options) {
-  const codec::Unmappable unmappable = UnmappableFor(options);
-  const std::string name = LowerAscii(charset);
+  const charset::Unmappable unmappable = UnmappableFor(options);
   bytes = bytes.substr(0, bytes.find('\0'));
-  if (name.empty() || name == "us-ascii" || name == "shift_jis" || name == "shift-jis" || name == "cp932" ||
-      name == "windows-31j" || name == "x-sjis")
-    return std::string(bytes);
-  if (name == "utf-8") return unicode::Utf8ToCp932(bytes, unmappable);
-  if (name == "iso-2022-jp" || name == "euc-jp") {
-    const int kind = name == "euc-jp" ? codec::kEucJp : codec::kIso2022Jp;
-    if (auto converted = codec::convert_to_sjis(kind, bytes, unmappable)) return converted;
-    return std::string(bytes);  // nothing to convert: plain ASCII
+  if (charset.empty() || LowerAscii(charset) == "us-ascii") return std::string(bytes);
+  const std::optional<charset::CharacterCode> code = charset::CodeOfLabel(charset, charset::LabelReach::ParameterValues);
+  if (!code) return std::nullopt;
+  switch (*code) {
+    case charset::CharacterCode::ShiftJis: return std::string(bytes);
+    case charset::CharacterCode::Utf8: return unicode::Utf8ToCp932(bytes, unmappable);
+    case charset::CharacterCode::Iso2022Jp:
+    case charset::CharacterCode::EucJp: {
+      const int kind = *code == charset::CharacterCode::EucJp ? codec::kEucJp : codec::kIso2022Jp;
+      if (auto converted = codec::convert_to_sjis(kind, bytes, unmappable)) return converted;
+      return std::string(bytes);  // nothing to convert: plain ASCII
+    }
+    case charset::CharacterCode::Utf7: return std::nullopt;  // not read in parameter values
   }
   return std::nullopt;
 }

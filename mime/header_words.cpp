@@ -13,7 +13,7 @@
 #include "codec/sjis_conversion.h"
 #include "text/pattern.h"
 #include "text/text_operations.h"
-#include "text/unicode_conversion.h"
+#include "charset/unicode_conversion.h"
 #include "mime/charset.h"
 #include "mime/raw_header_runs.h"
 
@@ -33,10 +33,11 @@ struct Label {
 const std::vector<Label>& Labels() {
   static const std::vector<Label> labels = [] {
     std::vector<Label> made;
-    for (const CharsetName& entry : kCharsetNames) {
+    for (const charset::CodeLabel& entry : charset::kCodeLabels) {
+      if (!charset::Reaches(entry, charset::LabelReach::Everywhere)) continue;
       std::string label(1, '?');
       label.append(entry.name).append(1, '?');
-      made.push_back({std::move(label), entry.code});
+      made.push_back({std::move(label), DeclaredCode(entry.code)});
     }
     return made;
   }();
@@ -53,7 +54,7 @@ std::size_t CountNoCase(std::string_view text, std::string_view lowerLabel) {
 }
 
 // Some senders write ISO-2202-JP for ISO-2022-JP on quoted-printable words.
-bool DecodeMisspeltJisWords(std::string& text, codec::Unmappable unmappable) {
+bool DecodeMisspeltJisWords(std::string& text, charset::Unmappable unmappable) {
   if (!text::ContainsNoCase(text, "?ISO-2202-JP?Q?")) return false;
   if (auto unwrapped = pattern::RegSubst("s/=\\?ISO-2202-JP\\?Q\\?([^\\?]*)\\?=/$1/gi", text))
     text = std::move(*unwrapped);
@@ -116,7 +117,7 @@ bool RemoveSpacesInBWords(std::string_view text, std::string& output) {
   return true;
 }
 
-bool DecodeWordsOfCharset(std::string_view text, std::string& output, CharsetCode code, codec::Unmappable unmappable) {
+bool DecodeWordsOfCharset(std::string_view text, std::string& output, CharsetCode code, charset::Unmappable unmappable) {
   text = text.substr(0, text.find('\0'));
   // Every label of the code's names becomes the one the codec knows (ISO-2022-JP's own stays); the
   // copy has room for what that adds, so the replacing needs no second buffer.
@@ -140,7 +141,7 @@ bool DecodeWordsOfCharset(std::string_view text, std::string& output, CharsetCod
     return true;
   }
   // The words become raw UTF-7 or UTF-8 bytes, and the whole text goes through that conversion.
-  auto raw = codec::decode_header_words(copy, codec::kUnknown);
+  auto raw = codec::decode_header_words(copy, codec::kUnknown, unmappable);
   if (!raw) return false;
   std::string().swap(copy);
   auto converted = ConvertUnicodeText(*raw, code, unmappable);
@@ -155,10 +156,10 @@ namespace {
 // decoded and the text's bytes collected (the input can go then), and the collected bytes detected
 // and converted to Shift_JIS. Nullopt where the codec's whole pass fails.
 std::optional<std::string> CollectHeaderWords(std::string_view text) {
-  return codec::decode_header_words(text, codec::kUnknown);  // no conversion: the collected bytes
+  return codec::decode_header_words(text, codec::kUnknown, charset::Unmappable::Substitute);  // no conversion: the collected bytes
 }
 
-std::optional<std::string> ConvertCollected(std::string_view collected, codec::Unmappable unmappable) {
+std::optional<std::string> ConvertCollected(std::string_view collected, charset::Unmappable unmappable) {
   std::string out;
   out.reserve(collected.size() + collected.size() / 8 + 16);
   if (codec::convert_japanese_text_to(codec::kUnknown, collected, codec::kShiftJis, out, unmappable) == -1)
@@ -177,7 +178,7 @@ bool DecodeHeaderWords(std::string& text, const DecodeOptions& options) {
 }
 
 namespace {
-bool DecodeWordSteps(std::string_view text, std::string& decoded, codec::Unmappable unmappable);
+bool DecodeWordSteps(std::string_view text, std::string& decoded, charset::Unmappable unmappable);
 bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, const DecodeOptions& options);
 }  // namespace
 
@@ -205,7 +206,7 @@ namespace {
 
 bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, const DecodeOptions& options) {
   if (text.empty()) return false;
-  const codec::Unmappable unmappable = UnmappableFor(options);
+  const charset::Unmappable unmappable = UnmappableFor(options);
   // Raw text read in a code of its own stands aside as markers while the words are decoded.
   if (text::Contains(text, std::string_view("\x1b", 1)) || std::any_of(text.begin(), text.end(), [](char c) {
         return static_cast<unsigned char>(c) >= 0x80;
@@ -231,7 +232,7 @@ bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, const De
 
 // The steps of the header words over the whole text: spaces in B words, the codec pass, misspelt
 // labels, the labels the codec does not know, raw ISO-2022-JP.
-bool DecodeWordSteps(std::string_view text, std::string& decoded, codec::Unmappable unmappable) {
+bool DecodeWordSteps(std::string_view text, std::string& decoded, charset::Unmappable unmappable) {
   try {
     // The text as the steps leave it, once one of them has changed it; `text` itself is only read.
     std::string work;

@@ -12,10 +12,10 @@ namespace mime {
 // line breaks are then CR LF). False, text unchanged, when empty or nothing applied. Raw 8-bit text
 // that is strict UTF-8 (or any raw text, when the options choose a text code) is read apart from the
 // words: see mime/raw_header_runs.h.
-[[nodiscard]] bool DecodeHeaderWords(std::string& text, const DecodeOptions& options = DecodeOptions{});
+[[nodiscard]] bool DecodeHeaderWords(std::string& text, const DecodeOptions& options);
 // The same, leaving the text as it is: true with the decoded text in `decoded`.
 [[nodiscard]] bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded,
-                                       const DecodeOptions& options = DecodeOptions{});
+                                       const DecodeOptions& options);
 
 // Copies the text without the spaces inside the encoded text of B words, so a B word broken by
 // spaces decodes whole. False (output untouched) unless the text holds "=?", "?=" and "?b?".
@@ -24,6 +24,6 @@ namespace mime {
 // Decodes the encoded words labelled with one charset family (a CharsetCode: UTF-7, UTF-8, EUC-JP,
 // Shift_JIS) by relabelling them for the codec. True with the whole decoded text in `output`.
 [[nodiscard]] bool DecodeWordsOfCharset(std::string_view text, std::string& output, CharsetCode code,
-                                        codec::Unmappable unmappable = codec::Unmappable::Substitute);
+                                        charset::Unmappable unmappable);
 
 }  // namespace mime

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "codec/codec.h"
-#include "codec/sjis_char.h"
+#include "charset/sjis_char.h"
 #include "text/pattern.h"
 #include "text/text_operations.h"
 #include "mime/attachment_header.h"
@@ -77,7 +77,7 @@ bool HasParameter(std::string_view text, std::size_t from, std::size_t to, std::
                   std::string_view after) {
   const std::string_view line = text.substr(0, to);
   const std::size_t need = parameter.size() + (after.empty() ? 0 : 1);
-  for (std::size_t i = from; i < to && to - i >= need; i += codec::sjis_char_length(line, i)) {
+  for (std::size_t i = from; i < to && to - i >= need; i += charset::sjis_char_length(line, i)) {
     if (!text::StartsWithNoCase(line.substr(i), parameter)) continue;
     if (after.empty() || after.find(line[i + parameter.size()]) != std::string_view::npos) return true;
   }
@@ -142,9 +142,11 @@ CharsetCode CharsetOf(std::string_view header) {
   };
   static const std::vector<NameTest> tests = [] {
     std::vector<NameTest> made;
-    for (const CharsetName& entry : kCharsetNames) {
+    for (const charset::CodeLabel& entry : charset::kCodeLabels) {
+      if (!charset::Reaches(entry, charset::LabelReach::Everywhere)) continue;
       const std::string name(entry.name);
-      made.push_back({"/.+charset=\\\"?" + name + "\\\"?/kmi", "charset=" + name, "charset=\"" + name, entry.code});
+      made.push_back({"/.+charset=\\\"?" + name + "\\\"?/kmi", "charset=" + name, "charset=\"" + name,
+                      DeclaredCode(entry.code)});
     }
     return made;
   }();
@@ -219,23 +221,14 @@ void WriteWholePart(const PartSource& part, const PartHeaderFacts& facts, const 
 }  // namespace
 
 const PartHeaderFacts& PartHeaderMemo::Of(std::string_view header) {
-  for (std::size_t i = 0; i < used_; ++i)
-    if (entries_[i].header == header) return entries_[i].facts;
-  PartHeaderFacts facts;
-  facts.kind = PartKindOf(header);
-  facts.encoding = TransferEncodingOf(header);
-  facts.charset = CharsetOf(header);
-  facts.namesAFile = facts.kind == PartKind::Attachment || (facts.kind == PartKind::Text && NamesAFile(header));
-  if (header.size() > kLongestKept) {
-    uncached_ = facts;
-    return uncached_;
-  }
-  Entry& entry = entries_[next_];
-  next_ = (next_ + 1) % kEntries;
-  if (used_ < kEntries) ++used_;
-  entry.header.assign(header);
-  entry.facts = facts;
-  return entry.facts;
+  return memo_.Of(header, [](std::string_view text) {
+    PartHeaderFacts facts;
+    facts.kind = PartKindOf(text);
+    facts.encoding = TransferEncodingOf(text);
+    facts.charset = CharsetOf(text);
+    facts.namesAFile = facts.kind == PartKind::Attachment || (facts.kind == PartKind::Text && NamesAFile(text));
+    return facts;
+  });
 }
 
 void WritePart(const PartSource& part, const DecodeOptions& options, TextStream& out, PartWork& work) {

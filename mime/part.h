@@ -9,6 +9,7 @@
 #include "mime/charset.h"
 #include "mime/decode_options.h"
 #include "mime/part_body.h"
+#include "mime/recent_memo.h"
 #include "mime/text_stream.h"
 #include "text/line_reader.h"
 
@@ -40,23 +41,13 @@ struct PartHeaderFacts {
   bool namesAFile = false;  // NamesAFile: a text part's header is then rewritten as an attachment's
 };
 
-// The facts of the part headers met so far in one decode, for the few latest distinct ones: the
-// parts of a message often repeat their headers, and reading one costs several pattern searches.
+// The facts of the part headers met so far in one decode, for the few latest distinct ones.
 class PartHeaderMemo {
  public:
   const PartHeaderFacts& Of(std::string_view header);
 
  private:
-  struct Entry {
-    std::string header;
-    PartHeaderFacts facts;
-  };
-  static constexpr std::size_t kEntries = 8;
-  static constexpr std::size_t kLongestKept = 4096;
-  std::array<Entry, kEntries> entries_;
-  std::size_t used_ = 0;
-  std::size_t next_ = 0;
-  PartHeaderFacts uncached_;
+  RecentMemo<PartHeaderFacts, 8, 4096> memo_;
 };
 
 // Work kept from one part to the next in a decode.

@@ -5,10 +5,10 @@
 
 #include "codec/code_kind.h"
 #include "codec/codec.h"
-#include "codec/sjis_char.h"
+#include "charset/sjis_char.h"
 #include "codec/sjis_conversion.h"
-#include "mime/utf8_stream.h"
-#include "text/unicode_conversion.h"
+#include "charset/utf8_converter.h"
+#include "charset/unicode_conversion.h"
 
 namespace mime {
 
@@ -40,7 +40,7 @@ std::size_t RunEnd(std::string_view text, std::size_t at, TextCode code) {
       while (i < n && IsHigh(text[i])) {
         const auto b = static_cast<unsigned char>(text[i]);
         const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-        i += lead && i + 1 < n && codec::is_sjis_trail(static_cast<unsigned char>(text[i + 1])) ? 2 : 1;
+        i += lead && i + 1 < n && charset::is_sjis_trail(static_cast<unsigned char>(text[i + 1])) ? 2 : 1;
       }
       return i;
     case TextCode::Iso2022Jp:
@@ -64,14 +64,14 @@ bool StartsRun(char c, TextCode code) {
   return IsHigh(c) || (code == TextCode::Iso2022Jp && static_cast<unsigned char>(c) == kEsc);
 }
 
-std::optional<std::string> ConvertRun(std::string_view run, TextCode code, codec::Unmappable unmappable) {
+std::optional<std::string> ConvertRun(std::string_view run, TextCode code, charset::Unmappable unmappable) {
   switch (code) {
     case TextCode::Auto: return unicode::Utf8ToCp932(run, unmappable);
     case TextCode::Utf8: return unicode::Utf8ToCp932Lenient(run, unmappable);
     case TextCode::ShiftJis: {
       // The Shift_JIS reading of header text: half-width katakana become full-width.
       std::string out;
-      (void)codec::convert_japanese_text_to(codec::kShiftJis, run, codec::kShiftJis, out);
+      (void)codec::convert_japanese_text_to(codec::kShiftJis, run, codec::kShiftJis, out, unmappable);
       return out.substr(0, out.find('\0'));
     }
     case TextCode::EucJp:
@@ -92,7 +92,7 @@ std::optional<RawHeaderRuns> FindRawHeaderRuns(std::string_view text, const Deco
   if (code == TextCode::Auto) {
     // Raw UTF-8: every 8-bit byte of the line in strict UTF-8, one multi-byte sequence at least.
     if (std::none_of(text.begin(), text.end(), IsHigh)) return std::nullopt;
-    Utf8Validator validator;
+    charset::Utf8Validator validator;
     validator.Feed(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     validator.Finish();
     if (!validator.Valid()) return std::nullopt;

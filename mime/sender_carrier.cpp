@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "mime/utf8_stream.h"
+#include "charset/utf8_converter.h"
 #include "text/text_operations.h"
 
 namespace mime {
@@ -82,7 +82,7 @@ bool HoldsUnicodeText(std::string_view line) {
   bool high = false;
   for (const char c : line) high = high || static_cast<unsigned char>(c) >= 0x80;
   if (!high) return false;
-  Utf8Validator validator;
+  charset::Utf8Validator validator;
   validator.Feed(reinterpret_cast<const unsigned char*>(line.data()), line.size());
   validator.Finish();
   return validator.Valid();

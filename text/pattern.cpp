@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "codec/sjis_char.h"
+#include "charset/sjis_char.h"
 
 // Oniguruma's own UChar and regex_t would clash with ICU's UChar and glibc's <regex.h>.
 #define ONIG_ESCAPE_UCHAR_COLLISION
@@ -53,9 +53,9 @@ std::size_t FieldEnd(std::string_view text, std::size_t pos) {
     if (c == '/') return pos;
     if (c == '\\') {
       if (pos + 1 >= text.size()) return npos;
-      pos += 1 + codec::sjis_char_length(text, pos + 1);
+      pos += 1 + charset::sjis_char_length(text, pos + 1);
     } else {
-      pos += codec::sjis_char_length(text, pos);
+      pos += charset::sjis_char_length(text, pos);
     }
   }
   return npos;
@@ -81,7 +81,7 @@ std::vector<Piece> ParseReplacement(std::string_view text) {
         pos += 2;
         continue;
       }
-      const std::size_t len = codec::sjis_char_length(text, pos + 1);
+      const std::size_t len = charset::sjis_char_length(text, pos + 1);
       if (e == 'n') literal() += '\n';
       else if (e == 'r') literal() += '\r';
       else if (e == 't') literal() += '\t';
@@ -112,7 +112,7 @@ std::vector<Piece> ParseReplacement(std::string_view text) {
         }
       }
     }
-    const std::size_t len = codec::sjis_char_length(text, pos);
+    const std::size_t len = charset::sjis_char_length(text, pos);
     literal().append(text, pos, len);
     pos += len;
   }
@@ -275,7 +275,7 @@ class Subject {
   std::size_t CharLength(std::size_t pos, bool sjis) const {
     if (!sjis) return 1;
     if (padded() && pos + 1 == text_.size()) return 2;  // the lone lead byte with its added byte
-    return codec::sjis_char_length(text_, pos);
+    return charset::sjis_char_length(text_, pos);
   }
 
   // Searches from `pos` to the end; the result of onig_search.

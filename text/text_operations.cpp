@@ -11,13 +11,13 @@
 #include <immintrin.h>
 #endif
 
-#include "codec/sjis_char.h"
+#include "charset/sjis_char.h"
 #include "text/line_reader.h"
 
 namespace text {
 namespace {
 
-using codec::sjis_char_length;
+using charset::sjis_char_length;
 
 constexpr std::size_t npos = std::string_view::npos;
 
@@ -64,7 +64,7 @@ std::size_t FindAt(std::string_view text, std::string_view key, std::size_t from
   const char first = key[0];
   // A byte that can never be the second byte of a character (ESC, CR, "=", "?" ...) only occurs at
   // character starts, so plain byte search finds exactly the character-aligned matches.
-  if (!codec::is_sjis_trail(static_cast<unsigned char>(first)) && !IsLower(static_cast<unsigned char>(first)) &&
+  if (!charset::is_sjis_trail(static_cast<unsigned char>(first)) && !IsLower(static_cast<unsigned char>(first)) &&
       !IsUpper(static_cast<unsigned char>(first))) {
     if (!fold) return text.find(key, from);
     for (std::size_t pos = text.find(first, from); pos != npos; pos = text.find(first, pos + 1))
@@ -189,7 +189,7 @@ std::size_t ReplaceRepeatedlyFromPlainByte(std::string& s, std::string_view key,
 std::size_t ReplaceRepeatedly(std::string& s, std::string_view key, std::string_view replacement,
                               bool fold) {
   const auto first = static_cast<unsigned char>(key[0]);
-  if (!codec::is_sjis_trail(first) && !IsLower(first) && !IsUpper(first))
+  if (!charset::is_sjis_trail(first) && !IsLower(first) && !IsUpper(first))
     return ReplaceRepeatedlyFromPlainByte(s, key, replacement, fold);
   GapText text(std::move(s));
   std::vector<bool> starts;  // starts[x]: whether position x < text.left() begins a character

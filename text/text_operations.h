@@ -1,6 +1,6 @@
 // Byte-string helpers over Shift_JIS text shared by the decoder and the MIME layer: replace
 // operations, case mapping, trimming and line-break normalisation. Every walk goes by
-// whole characters (codec::sjis_char_length), so nothing matches on the second byte of a kanji.
+// whole characters (charset::sjis_char_length), so nothing matches on the second byte of a kanji.
 #pragma once
 #include <cstddef>
 #include <string>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/kept_character.h"
+#include "charset/kept_character.h"
 
 namespace {
 
@@ -63,8 +63,8 @@ TEST(CarrierEmojiTest, EveryMappingOfTheFileAndNoOther) {
 }
 
 std::string Kept(char32_t c) {
-  char bytes[codec::kKeptCharacterSize];
-  return std::string(bytes, codec::PutKeptCharacter(bytes, c));
+  char bytes[charset::kKeptCharacterSize];
+  return std::string(bytes, charset::PutKeptCharacter(bytes, c));
 }
 
 TEST(CarrierEmojiTest, RewritesTheCarriersCodesOnly) {

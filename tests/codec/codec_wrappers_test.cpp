@@ -55,8 +55,8 @@ std::string c_quoted_printable(const std::string& text) {
 }
 
 void expect_wrappers_agree(const std::string& text) {
-  for (const int target : {-1, 2, 4}) EXPECT_EQ(codec::decode_header_words(text, target), c_header(text, target));
-  for (const int kind : {-1, 1, 2, 3, 4}) EXPECT_EQ(codec::convert_to_sjis(kind, text), c_convert(kind, text));
+  for (const int target : {-1, 2, 4}) EXPECT_EQ(codec::decode_header_words(text, target, charset::Unmappable::Substitute), c_header(text, target));
+  for (const int kind : {-1, 1, 2, 3, 4}) EXPECT_EQ(codec::convert_to_sjis(kind, text, charset::Unmappable::Substitute), c_convert(kind, text));
   EXPECT_EQ(codec::decode_base64_text(text), c_base64(text));
   EXPECT_EQ(codec::decode_quoted_printable_text(text), c_quoted_printable(text));
 }
@@ -104,26 +104,26 @@ TEST(CodecWrappersTest, AgreeOnGeneratedBytes) {
 TEST(CodecWrappersTest, CutResultsAtTheFirstZeroByte) {
   EXPECT_EQ(codec::decode_base64_text("QUFBAEJC"), "AAA");  // decodes to AAA 00 BB
   EXPECT_EQ(codec::decode_quoted_printable_text("ab=00cd"), "ab");
-  EXPECT_EQ(codec::decode_header_words("x=?ISO-2022-JP?B?QQBC?=y", -1), "xA");  // A 00 B in the word
-  EXPECT_EQ(codec::decode_header_words("x=?ISO-2022-JP?B?QQBC?=y", 4), "xA");
+  EXPECT_EQ(codec::decode_header_words("x=?ISO-2022-JP?B?QQBC?=y", -1, charset::Unmappable::Substitute), "xA");  // A 00 B in the word
+  EXPECT_EQ(codec::decode_header_words("x=?ISO-2022-JP?B?QQBC?=y", 4, charset::Unmappable::Substitute), "xA");
 }
 
 TEST(CodecWrappersTest, ReadTheirInputUpToTheFirstZeroByte) {
   EXPECT_EQ(codec::decode_base64_text(std::string("QUJD\0REVG", 9)), "ABC");
-  EXPECT_EQ(codec::decode_header_words(std::string("ab\0cd", 5), -1), "ab");
+  EXPECT_EQ(codec::decode_header_words(std::string("ab\0cd", 5), -1, charset::Unmappable::Substitute), "ab");
 }
 
 TEST(CodecWrappersTest, OnlyARealConversionCounts) {
-  EXPECT_EQ(codec::convert_to_sjis(2, "\x1B$B$\"\x1B(B"), std::optional<std::string>("\x82\xA0"));
-  EXPECT_EQ(codec::convert_to_sjis(1, "ascii"), std::nullopt);   // copied, not converted
-  EXPECT_EQ(codec::convert_to_sjis(2, "\r\n"), std::nullopt);    // bare line break copied
-  EXPECT_EQ(codec::convert_to_sjis(0, "text"), std::nullopt);    // undecided source
+  EXPECT_EQ(codec::convert_to_sjis(2, "\x1B$B$\"\x1B(B", charset::Unmappable::Substitute), std::optional<std::string>("\x82\xA0"));
+  EXPECT_EQ(codec::convert_to_sjis(1, "ascii", charset::Unmappable::Substitute), std::nullopt);   // copied, not converted
+  EXPECT_EQ(codec::convert_to_sjis(2, "\r\n", charset::Unmappable::Substitute), std::nullopt);    // bare line break copied
+  EXPECT_EQ(codec::convert_to_sjis(0, "text", charset::Unmappable::Substitute), std::nullopt);    // undecided source
 }
 
 TEST(CodecWrappersTest, HeaderWordsFailLikeTheBufferFunction) {
-  EXPECT_EQ(codec::decode_header_words("", 4), std::nullopt);
-  EXPECT_EQ(codec::decode_header_words("=?ISO-2022-JP?B?GyRCJCIbKEI=?=", 3), std::nullopt);
-  EXPECT_EQ(codec::decode_header_words("", -1), std::optional<std::string>(""));
+  EXPECT_EQ(codec::decode_header_words("", 4, charset::Unmappable::Substitute), std::nullopt);
+  EXPECT_EQ(codec::decode_header_words("=?ISO-2022-JP?B?GyRCJCIbKEI=?=", 3, charset::Unmappable::Substitute), std::nullopt);
+  EXPECT_EQ(codec::decode_header_words("", -1, charset::Unmappable::Substitute), std::optional<std::string>(""));
 }
 
 }  // namespace

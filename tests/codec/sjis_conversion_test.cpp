@@ -1,5 +1,8 @@
 // Tests of the conversion to Shift_JIS: each source code, the normalisations, malformed bytes and
 // the caller-buffer contract.
+#include "charset/euc_jp_converter.h"
+#include "charset/iso2022jp_converter.h"
+#include "charset/shift_jis_converter.h"
 #include "codec/sjis_conversion.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +65,7 @@ TEST_P(ConversionTest, ConvertsIntoAnExactBuffer) {
 TEST_P(ConversionTest, StringFormAgrees) {
   const ConversionCase& c = GetParam();
   std::string out = "kept";
-  EXPECT_EQ(codec::convert_japanese_text_to(c.source_kind, c.text, 4, out), c.result);
+  EXPECT_EQ(codec::convert_japanese_text_to(c.source_kind, c.text, 4, out, charset::Unmappable::Substitute), c.result);
   EXPECT_EQ(out, "kept" + c.expected);
 }
 
@@ -201,7 +204,7 @@ TEST(ConversionCapacityTest, BareLineBreakIsCutToCapacity) {
 
 TEST(ConversionStringFormTest, TakesTheTextUpToItsFirstZero) {
   std::string out;
-  EXPECT_EQ(codec::convert_japanese_text_to(4, std::string("ab\0\x82\xA0", 5), 4, out), 1);
+  EXPECT_EQ(codec::convert_japanese_text_to(4, std::string("ab\0\x82\xA0", 5), 4, out, charset::Unmappable::Substitute), 1);
   EXPECT_EQ(out, "ab");
 }
 
@@ -218,37 +221,48 @@ TEST(ConversionTest, CallsDoNotShareState) {
 
 namespace {
 
-// The converters in pieces must give what the whole-text conversion gives, line breaks as CR LF,
-// wherever the text is cut.
+// Feeds `text` to `converter` in pieces of 1-5 bytes.
+template <typename Converter>
+std::string FeedInPieces(Converter converter, std::string_view text, std::mt19937& random) {
+  std::string streamed;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t n_bytes = std::min<std::size_t>(1 + random() % 5, text.size() - pos);
+    std::vector<char> out(Converter::RoomFor(n_bytes));
+    const char* end = converter.Convert(text.data() + pos, n_bytes, out.data());
+    streamed.append(out.data(), static_cast<std::size_t>(end - out.data()));
+    pos += n_bytes;
+  }
+  std::vector<char> out(Converter::RoomFor(0));
+  streamed.append(out.data(), static_cast<std::size_t>(converter.Finish(out.data()) - out.data()));
+  return streamed;
+}
+
+// The converters in pieces, line breaks as CR LF, must give what the whole-text conversion gives,
+// wherever the text is cut, in both result forms.
 TEST(StreamingConversionTest, AgreesWithTheWholeTextConversion) {
   std::mt19937 random(12);
   const std::vector<std::string> pieces = {
       "ab", " ", "\r\n", "\r", "\n", ESC "$B", ESC "(B", ESC "(J", ESC "(I", ESC "$@", ESC "$(D", ESC "&@" ESC "$B",
       ESC, "$", "(", "$\"", "F|", "\x21", "\x7f", "\x0e", "\x0f", "\x36\x5e", "\x4a\x5f", "\xa4\xa2", "\xa4",
-      "\x8e\xb6", "\x8e\xde", "\x8e\xca\x8e\xdf", "\x8e", "\x8f\xb0\xa1", "\x8f", "\xff", "\x80", "\xa0", "\xb1\xde"};
-  for (const auto source : {codec::StreamingJapaneseConverter::Source::Iso2022Jp,
-                            codec::StreamingJapaneseConverter::Source::EucJp}) {
-    const int kind = source == codec::StreamingJapaneseConverter::Source::Iso2022Jp ? codec::kIso2022Jp : codec::kEucJp;
-    for (int n = 0; n < 5000; ++n) {
-      std::string text;
-      for (int k = static_cast<int>(3 + random() % 30); k > 0; --k) text += pieces[random() % pieces.size()];
-      std::string whole;
-      if (codec::convert_japanese_text_to(kind, text, codec::kShiftJis, whole) != 1) continue;
-      std::string expected;
-      for (const char c : whole) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+      "\x8e\xb6", "\x8e\xde", "\x8e\xca\x8e\xdf", "\x8e", "\x8f\xb0\xa1", "\x8f", "\xff", "\x80", "\xa0", "\xb1\xde",
+      "\x82\xa0", "\x82", "\xf0\x40", "\xb6\xde", "\xca\xdf"};
+  constexpr charset::LineBreaks kCrLf = charset::LineBreaks::CrLf;
+  for (const int kind : {codec::kIso2022Jp, codec::kEucJp, codec::kShiftJis}) {
+    for (const auto unmappable : {charset::Unmappable::Substitute, charset::Unmappable::Keep}) {
+      for (int n = 0; n < 3000; ++n) {
+        std::string text;
+        for (int k = static_cast<int>(3 + random() % 30); k > 0; --k) text += pieces[random() % pieces.size()];
+        std::string whole;
+        if (codec::convert_japanese_text_to(kind, text, codec::kShiftJis, whole, unmappable) != 1) continue;
+        std::string expected;
+        for (const char c : whole) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
 
-      codec::StreamingJapaneseConverter converter(source);
-      std::string streamed;
-      for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t n_bytes = std::min<std::size_t>(1 + random() % 5, text.size() - pos);
-        std::vector<char> out(codec::StreamingJapaneseConverter::room_for(n_bytes));
-        const char* end = converter.convert(text.data() + pos, n_bytes, out.data());
-        streamed.append(out.data(), static_cast<std::size_t>(end - out.data()));
-        pos += n_bytes;
+        std::string streamed;
+        if (kind == codec::kIso2022Jp) streamed = FeedInPieces(charset::Iso2022JpConverter(unmappable, kCrLf), text, random);
+        else if (kind == codec::kEucJp) streamed = FeedInPieces(charset::EucJpConverter(unmappable, kCrLf), text, random);
+        else streamed = FeedInPieces(charset::ShiftJisConverter(kCrLf), text, random);
+        ASSERT_EQ(streamed, expected) << kind << testing::PrintToString(text);
       }
-      std::vector<char> out(codec::StreamingJapaneseConverter::room_for(0));
-      streamed.append(out.data(), static_cast<std::size_t>(converter.finish(out.data()) - out.data()));
-      ASSERT_EQ(streamed, expected) << testing::PrintToString(text);
     }
   }
 }

@@ -3,7 +3,7 @@
 # corpora, the benchmark mails (when there are any) and N generated mails, each in three modes (FILE,
 # --hide-file-code=off FILE, --paste FILE; a sample also with --utf8 and with --at-correction=off), and
 # compares exit codes and output bytes. Every rewrite of the core is checked against the build it
-# replaces this way.
+# replaces this way. tests/differential/compare_archive.sh is its quick companion for large counts.
 #
 # Usage: tests/differential/compare.sh REF_CLI NEW_CLI [options]
 #   --count N       generated mails (default 5000; 0 for none)
@@ -15,7 +15,7 @@
 #   --bench         generate a set of benchmark mails into a temporary folder (bench/gen_mails.py);
 #                   without it the ones in bench/out/mails or bench/out are used when present
 #   --modes LIST    comma-separated modes for every input (default plain,hide-off,paste; also
-#                   paste-at-off, hide-off-paste, utf8)
+#                   paste-at-off, hide-off-paste, utf8, charset-euc-jp)
 #   --extra-modes LIST  modes for the fixtures, corpora, bench mails and every tenth generated mail
 #                   (default utf8,paste-at-off; "" for none)
 #   --mails DIR     write the generated mails to DIR and keep them (default: a temporary folder)

@@ -25,6 +25,7 @@ MODES = {
     "paste-at-off": ["--paste", "--at-correction=off"],
     "hide-off-paste": ["--hide-file-code=off", "--paste"],
     "utf8": ["--utf8"],
+    "charset-euc-jp": ["--charset=euc-jp"],
 }
 DEFAULT_MODES = "plain,hide-off,paste"
 # Run on every input that is not generated, and on every EXTRA_EVERY-th generated mail.

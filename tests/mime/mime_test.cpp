@@ -19,11 +19,11 @@
 #include "mime/part_body.h"
 #include "mime/sender_carrier.h"
 #include "mime/text_stream.h"
-#include "mime/utf8_stream.h"
+#include "charset/utf8_converter.h"
 #include "text/line_reader.h"
 #include "text/pattern.h"
 #include "text/text_operations.h"
-#include "text/unicode_conversion.h"
+#include "charset/unicode_conversion.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ class DecodeHeaderWordsTest : public testing::TestWithParam<HeaderCase> {};
 
 TEST_P(DecodeHeaderWordsTest, DecodesToShiftJis) {
   std::string text = GetParam().text;
-  EXPECT_EQ(mime::DecodeHeaderWords(text), GetParam().changed);
+  EXPECT_EQ(mime::DecodeHeaderWords(text, mime::DecodeOptions{}), GetParam().changed);
   EXPECT_EQ(text, GetParam().result);
 }
 
@@ -166,26 +166,26 @@ TEST(RemoveSpacesInBWordsTest, DropsSpacesOnlyInsideBPayloads) {
 
 TEST(CharsetConversionTest, ConvertsByTheDeclaredCharset) {
   std::string sjis = "\x82\xa0";
-  EXPECT_FALSE(mime::ConvertTextCharset(sjis, mime::CharsetCode::ShiftJis));
+  EXPECT_FALSE(mime::ConvertTextCharset(sjis, mime::CharsetCode::ShiftJis, charset::Unmappable::Substitute));
   EXPECT_EQ(sjis, "\x82\xa0");
   std::string jis = "\x1b$B$\"\x1b(B\n";
-  EXPECT_TRUE(mime::ConvertTextCharset(jis, mime::CharsetCode::None));
+  EXPECT_TRUE(mime::ConvertTextCharset(jis, mime::CharsetCode::None, charset::Unmappable::Substitute));
   EXPECT_EQ(jis, "\x82\xa0\r\n");
   std::string badUtf8 = "\xff\xfe";
-  EXPECT_FALSE(mime::ConvertTextCharset(badUtf8, mime::CharsetCode::Utf8));
+  EXPECT_FALSE(mime::ConvertTextCharset(badUtf8, mime::CharsetCode::Utf8, charset::Unmappable::Substitute));
   EXPECT_EQ(badUtf8, "\xff\xfe");
-  EXPECT_FALSE(mime::ConvertUnicodeText("abc", mime::CharsetCode::Iso2022Jp).has_value());
+  EXPECT_FALSE(mime::ConvertUnicodeText("abc", mime::CharsetCode::Iso2022Jp, charset::Unmappable::Substitute).has_value());
   // UTF-7 that decodes to U+0000 ends there; a UTF-8 text is cut at its first NUL byte before it is read.
   std::string utf7Nul = "A+AAA-B\r\nmore\r\n";
-  EXPECT_TRUE(mime::ConvertTextCharset(utf7Nul, mime::CharsetCode::Utf7));
+  EXPECT_TRUE(mime::ConvertTextCharset(utf7Nul, mime::CharsetCode::Utf7, charset::Unmappable::Substitute));
   EXPECT_EQ(utf7Nul, "A");
   std::string utf8Nul = std::string("A\0\xff", 3);
-  EXPECT_TRUE(mime::ConvertTextCharset(utf8Nul, mime::CharsetCode::Utf8));
+  EXPECT_TRUE(mime::ConvertTextCharset(utf8Nul, mime::CharsetCode::Utf8, charset::Unmappable::Substitute));
   EXPECT_EQ(utf8Nul, "A");
   // Half-width katakana double in size; a long run of them still converts.
   std::string eucKana;
   for (int i = 0; i < 10000; ++i) eucKana += "\x8e\xb1";
-  ASSERT_TRUE(mime::ConvertTextCharset(eucKana, mime::CharsetCode::EucJp));
+  ASSERT_TRUE(mime::ConvertTextCharset(eucKana, mime::CharsetCode::EucJp, charset::Unmappable::Substitute));
   EXPECT_EQ(eucKana.size(), 20000u);
 }
 
@@ -210,44 +210,45 @@ TEST_P(ConvertBodyTextTest, ReadsTheBodyAsTheReadingSays) {
   EXPECT_EQ(text, c.result);
 }
 
+constexpr charset::Unmappable kSubstitute = charset::Unmappable::Substitute;
 const std::string kUtf8Nihon = "\xe6\x97\xa5\xe6\x9c\xac\n";  // two multi-byte sequences
 const std::string kSjisNihon = "\x93\xfa\x96\x7b\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConvertBodyTextTest,
     testing::Values(
-        ReadingCase{"RawUtf8WithoutALabel", {CharsetCode::None, true}, kUtf8Nihon, true, kSjisNihon},
-        ReadingCase{"RawUtf8UnderIso2022Jp", {CharsetCode::Iso2022Jp, true}, kUtf8Nihon, true, kSjisNihon},
-        ReadingCase{"RawUtf8UnderShiftJis", {CharsetCode::ShiftJis, true}, kUtf8Nihon, true, kSjisNihon},
-        ReadingCase{"RawUtf8UnderEucJp", {CharsetCode::EucJp, true}, kUtf8Nihon, true, kSjisNihon},
-        ReadingCase{"NotLookedForWhereNotAllowed", {CharsetCode::None, false}, kUtf8Nihon, false, kUtf8Nihon},
+        ReadingCase{"RawUtf8WithoutALabel", {CharsetCode::None, true, false, kSubstitute}, kUtf8Nihon, true, kSjisNihon},
+        ReadingCase{"RawUtf8UnderIso2022Jp", {CharsetCode::Iso2022Jp, true, false, kSubstitute}, kUtf8Nihon, true, kSjisNihon},
+        ReadingCase{"RawUtf8UnderShiftJis", {CharsetCode::ShiftJis, true, false, kSubstitute}, kUtf8Nihon, true, kSjisNihon},
+        ReadingCase{"RawUtf8UnderEucJp", {CharsetCode::EucJp, true, false, kSubstitute}, kUtf8Nihon, true, kSjisNihon},
+        ReadingCase{"NotLookedForWhereNotAllowed", {CharsetCode::None, false, false, kSubstitute}, kUtf8Nihon, false, kUtf8Nihon},
         // One multi-byte sequence is not enough: a short EUC-JP text stays EUC-JP.
-        ReadingCase{"OneSequenceStaysEucJp", {CharsetCode::EucJp, true}, "a\xc3\xa4", true, "a\x92\x43"},
-        ReadingCase{"OneSequenceWithoutALabelStays", {CharsetCode::None, true}, "a\xc3\xa4", false, "a\xc3\xa4"},
+        ReadingCase{"OneSequenceStaysEucJp", {CharsetCode::EucJp, true, false, kSubstitute}, "a\xc3\xa4", true, "a\x92\x43"},
+        ReadingCase{"OneSequenceWithoutALabelStays", {CharsetCode::None, true, false, kSubstitute}, "a\xc3\xa4", false, "a\xc3\xa4"},
         // An ESC anywhere: the ISO-2022-JP reading, as before.
-        ReadingCase{"EscLeavesItToIso2022Jp", {CharsetCode::Iso2022Jp, true}, "\xe6\x97\xa5\xe6\x9c\xac\x1b$B$\"\x1b(B",
+        ReadingCase{"EscLeavesItToIso2022Jp", {CharsetCode::Iso2022Jp, true, false, kSubstitute}, "\xe6\x97\xa5\xe6\x9c\xac\x1b$B$\"\x1b(B",
                     true, "\xe6\x97\xa5\xe6\x9c\xac\x82\xa0"},
-        ReadingCase{"EucJpIsNotUtf8", {CharsetCode::EucJp, true}, "\xc6\xfc\xcb\xdc", true, "\x93\xfa\x96\x7b"},
+        ReadingCase{"EucJpIsNotUtf8", {CharsetCode::EucJp, true, false, kSubstitute}, "\xc6\xfc\xcb\xdc", true, "\x93\xfa\x96\x7b"},
         // Without a label, EUC-JP that the detection names without doubt is read as EUC-JP; Shift_JIS,
         // an undecided text, Latin-1 and a text under another charset's label stay as they came.
-        ReadingCase{"UnlabelledEucJp", {CharsetCode::None, true}, "\xc6\xfc\xcb\xdc\xb8\xec\n", true,
+        ReadingCase{"UnlabelledEucJp", {CharsetCode::None, true, false, kSubstitute}, "\xc6\xfc\xcb\xdc\xb8\xec\n", true,
                     "\x93\xfa\x96\x7b\x8c\xea\r\n"},
-        ReadingCase{"UnlabelledShiftJisStays", {CharsetCode::None, true}, kSjisNihon, false, kSjisNihon},
-        ReadingCase{"UnlabelledUndecidedStays", {CharsetCode::None, true}, "\xe0\xa1", false, "\xe0\xa1"},
-        ReadingCase{"UnlabelledLatin1Stays", {CharsetCode::None, true}, "caf\xe9", false, "caf\xe9"},
-        ReadingCase{"EucJpUnderAnotherLabelStays", {CharsetCode::Unlisted, false}, "\xc6\xfc\xcb\xdc", false,
+        ReadingCase{"UnlabelledShiftJisStays", {CharsetCode::None, true, false, kSubstitute}, kSjisNihon, false, kSjisNihon},
+        ReadingCase{"UnlabelledUndecidedStays", {CharsetCode::None, true, false, kSubstitute}, "\xe0\xa1", false, "\xe0\xa1"},
+        ReadingCase{"UnlabelledLatin1Stays", {CharsetCode::None, true, false, kSubstitute}, "caf\xe9", false, "caf\xe9"},
+        ReadingCase{"EucJpUnderAnotherLabelStays", {CharsetCode::Unlisted, false, false, kSubstitute}, "\xc6\xfc\xcb\xdc", false,
                     "\xc6\xfc\xcb\xdc"},
-        ReadingCase{"ChosenShiftJisLeavesEucJp", {CharsetCode::ShiftJis, false, true}, "\xc6\xfc\xcb\xdc", false,
+        ReadingCase{"ChosenShiftJisLeavesEucJp", {CharsetCode::ShiftJis, false, true, kSubstitute}, "\xc6\xfc\xcb\xdc", false,
                     "\xc6\xfc\xcb\xdc"},
         // The user's code: that code alone, no ISO-2022-JP and no UTF-8 reading beside it.
-        ReadingCase{"ChosenShiftJisLeavesUtf8", {CharsetCode::ShiftJis, false, true}, kUtf8Nihon, false, kUtf8Nihon},
-        ReadingCase{"ChosenShiftJisLeavesEsc", {CharsetCode::ShiftJis, false, true}, "\x1b$B$\"\x1b(B", false,
+        ReadingCase{"ChosenShiftJisLeavesUtf8", {CharsetCode::ShiftJis, false, true, kSubstitute}, kUtf8Nihon, false, kUtf8Nihon},
+        ReadingCase{"ChosenShiftJisLeavesEsc", {CharsetCode::ShiftJis, false, true, kSubstitute}, "\x1b$B$\"\x1b(B", false,
                     "\x1b$B$\"\x1b(B"},
-        ReadingCase{"ChosenEucJpKeepsEsc", {CharsetCode::EucJp, false, true}, "\xc6\xfc\x1b$B$\"\x1b(B", true,
+        ReadingCase{"ChosenEucJpKeepsEsc", {CharsetCode::EucJp, false, true, kSubstitute}, "\xc6\xfc\x1b$B$\"\x1b(B", true,
                     "\x93\xfa\x1b$B$\"\x1b(B"},
-        ReadingCase{"ChosenUtf8", {CharsetCode::Utf8, false, true}, kUtf8Nihon, true, kSjisNihon},
-        ReadingCase{"ChosenUtf8InvalidStays", {CharsetCode::Utf8, false, true}, "\xc6\xfc", false, "\xc6\xfc"},
-        ReadingCase{"ChosenIso2022Jp", {CharsetCode::Iso2022Jp, false, true}, "\x1b$B$\"\x1b(B", true, "\x82\xa0"}),
+        ReadingCase{"ChosenUtf8", {CharsetCode::Utf8, false, true, kSubstitute}, kUtf8Nihon, true, kSjisNihon},
+        ReadingCase{"ChosenUtf8InvalidStays", {CharsetCode::Utf8, false, true, kSubstitute}, "\xc6\xfc", false, "\xc6\xfc"},
+        ReadingCase{"ChosenIso2022Jp", {CharsetCode::Iso2022Jp, false, true, kSubstitute}, "\x1b$B$\"\x1b(B", true, "\x82\xa0"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(BodyReadingTest, TheLabelOrTheUsersCode) {
@@ -581,7 +582,9 @@ TEST(WriteBodyTest, AgreesWithTheWholeTextFunctions) {
     const CharsetCode charset = charsets[random() % 6];
     // By the label, by the label or as raw UTF-8, or in the charset alone (the user's text code).
     const int readingMode = static_cast<int>(random() % 3);
-    const mime::BodyReading reading{charset, readingMode == 1, readingMode == 2};
+    // Both result forms: the Unicode result's kept characters too.
+    const auto unmappable = n % 2 == 0 ? charset::Unmappable::Substitute : charset::Unmappable::Keep;
+    const mime::BodyReading reading{charset, readingMode == 1, readingMode == 2, unmappable};
     const BodyForm form = random() % 2 ? BodyForm::Message : BodyForm::TextPart;
     const bool closed = random() % 2 != 0;
     std::string content = RandomContent(random, random() % 40);
@@ -598,7 +601,7 @@ TEST(WriteBodyTest, AgreesWithTheWholeTextFunctions) {
     ASSERT_EQ(StreamedBody(source, closed, encoding, reading, form, false, scratch), expected)
         << testing::PrintToString(source) << " encoding " << static_cast<int>(encoding) << " charset "
         << static_cast<int>(charset) << " reading " << readingMode << " form " << static_cast<int>(form)
-        << " closed " << closed;
+        << " closed " << closed << " unmappable " << static_cast<int>(unmappable);
     ASSERT_EQ(StreamedBody(source, closed, encoding, reading, form, true, scratch), text::NormaliseLineBreaks(expected))
         << testing::PrintToString(source);
   }
@@ -632,9 +635,9 @@ TEST(WriteBodyTest, LongBodiesAgreeAcrossBatchesAndSlices) {
         // One line of the whole content too: decoded in slices.
         source += Base64Of(c.content) + "\r\n";
       }
-      for (const mime::BodyReading reading : {mime::BodyReading{CharsetCode::Utf8}, mime::BodyReading{CharsetCode::Iso2022Jp},
-                                              mime::BodyReading{CharsetCode::None, true},
-                                              mime::BodyReading{CharsetCode::EucJp, false, true}}) {
+      for (const mime::BodyReading reading : {mime::BodyReading{CharsetCode::Utf8, false, false, kSubstitute}, mime::BodyReading{CharsetCode::Iso2022Jp, false, false, kSubstitute},
+                                              mime::BodyReading{CharsetCode::None, true, false, kSubstitute},
+                                              mime::BodyReading{CharsetCode::EucJp, false, true, kSubstitute}}) {
         const CharsetCode charset = reading.charset;
         for (const BodyForm form : {BodyForm::Message, BodyForm::TextPart}) {
           EXPECT_EQ(StreamedBody(source, true, encoding, reading, form, false, scratch),
@@ -751,7 +754,7 @@ TEST(Utf8StreamTest, AgreesWithTheWholeTextConversion) {
                                            // not strict UTF-8
                                            "\xc0\xaf", "\xe0\x9f\xbf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
                                            "\xf5\x80\x80\x80", "\xe3\x81", "\x80", "\xff"};
-  mime::Utf8ToCp932Converter converter;
+  charset::Utf8ToCp932Converter converter(kSubstitute, charset::Utf8ToCp932Converter::Breaks::CrLf);
   ASSERT_TRUE(converter.Ready());
   for (int n = 0; n < 20000; ++n) {
     std::string text;
@@ -761,19 +764,19 @@ TEST(Utf8StreamTest, AgreesWithTheWholeTextConversion) {
     std::vector<std::size_t> cuts;
     for (std::size_t pos = 0; pos < text.size(); pos += 1 + random() % 40) cuts.push_back(pos);
     cuts.push_back(text.size());
-    const auto whole = unicode::Utf8ToCp932(text);
-    for (const auto method : {mime::Utf8Validator::Method::Fastest, mime::Utf8Validator::Method::ByteByByte}) {
-      mime::Utf8Validator validator(method);
+    const auto whole = unicode::Utf8ToCp932(text, charset::Unmappable::Substitute);
+    for (const auto method : {charset::Utf8Validator::Method::Fastest, charset::Utf8Validator::Method::ByteByByte}) {
+      charset::Utf8Validator validator(method);
       for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
         validator.Feed(reinterpret_cast<const unsigned char*>(text.data()) + cuts[i], cuts[i + 1] - cuts[i]);
       validator.Finish();
       ASSERT_EQ(validator.Valid(), whole.has_value()) << testing::PrintToString(text) << static_cast<int>(method);
     }
     if (!whole) continue;
-    mime::Utf8ToCp932Converter pieceConverter;
+    charset::Utf8ToCp932Converter pieceConverter(kSubstitute, charset::Utf8ToCp932Converter::Breaks::CrLf);
     std::string streamed;
     for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-      std::vector<char> out(mime::Utf8ToCp932Converter::RoomFor(cuts[i + 1] - cuts[i]));
+      std::vector<char> out(charset::Utf8ToCp932Converter::RoomFor(cuts[i + 1] - cuts[i]));
       const char* end = pieceConverter.Convert(reinterpret_cast<const unsigned char*>(text.data()) + cuts[i],
                                                cuts[i + 1] - cuts[i], out.data());
       streamed.append(out.data(), static_cast<std::size_t>(end - out.data()));
@@ -889,9 +892,9 @@ TEST(SenderCarrierTest, AttachmentNamesShowTheCarriersEmoji) {
   options.resultCode = mime::ResultCode::Unicode;
   std::string shown = header;
   mime::RewriteAttachmentHeader(shown, options);
-  char kept[codec::kKeptCharacterSize];
-  const std::string keycap = "1" + std::string(kept, codec::PutKeptCharacter(kept, 0xFE0F)) +
-                             std::string(kept, codec::PutKeptCharacter(kept, 0x20E3));
+  char kept[charset::kKeptCharacterSize];
+  const std::string keycap = "1" + std::string(kept, charset::PutKeptCharacter(kept, 0xFE0F)) +
+                             std::string(kept, charset::PutKeptCharacter(kept, 0x20E3));
   EXPECT_EQ(shown, "Content-Type: image/jpeg; name=\"" + keycap + ".jpg\"\r\n\r\n");
   options.carrier = codec::Carrier::None;
   std::string kept932 = header;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/sjis_char.h"
+#include "charset/sjis_char.h"
 #include "text/line_reader.h"
 
 namespace {
@@ -280,7 +280,7 @@ TEST(ReplaceNoCaseTest, ContainmentIsTestedUpperCased) {
 std::string RefUpper(const std::string& s) {
   std::string out = s;
   for (std::size_t i = 0; i < out.size();) {
-    const std::size_t len = codec::sjis_char_length(out, i);
+    const std::size_t len = charset::sjis_char_length(out, i);
     if (len == 1 && out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 32);
     i += len;
   }
@@ -289,7 +289,7 @@ std::string RefUpper(const std::string& s) {
 
 std::size_t RefFind(const std::string& s, const std::string& key) {
   if (key.empty()) return npos;
-  for (std::size_t i = 0; i + key.size() <= s.size(); i += codec::sjis_char_length(s, i))
+  for (std::size_t i = 0; i + key.size() <= s.size(); i += charset::sjis_char_length(s, i))
     if (s.compare(i, key.size(), key) == 0) return i;
   return npos;
 }
@@ -336,7 +336,7 @@ std::string SinglePass(const std::string& s, const std::string& search, const st
       out += repl;
       i += key.size();
     } else {
-      const std::size_t len = codec::sjis_char_length(s, i);
+      const std::size_t len = charset::sjis_char_length(s, i);
       out.append(s, i, len);
       i += len;
     }

@@ -1,12 +1,14 @@
-// Strict UTF-8 read in pieces: a validator, and a converter to cp932 with CR LF line breaks that writes
-// what the Unicode layer's conversion writes (the same table, the same geta and dropped characters).
+// Strict UTF-8 read in pieces: a validator, and the converter to cp932.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
-#include "codec/kept_character.h"
+#include "charset/kept_character.h"
 
-namespace mime {
+namespace charset {
 
 // Whether a text given in pieces is strict UTF-8 (no overlong forms, no surrogates, nothing above
 // U+10FFFF, nothing cut short at the end).
@@ -41,14 +43,20 @@ class Utf8Validator {
   bool finished_ = false;
 };
 
-// Converts strict UTF-8 (checked beforehand) to cp932 in pieces. ASCII is copied, with CR LF, lone CR
-// and lone LF written as CR LF.
+// Converts strict UTF-8 (checked beforehand) to cp932 in pieces: the one place that reads UTF-8.
+// Characters take their cp932 form (the table the Unicode layer makes from ICU: best fits, the geta
+// mark, default-ignorable ones dropped); ASCII is copied, line breaks as the converter is told.
 class Utf8ToCp932Converter {
  public:
+  enum class Breaks {
+    CrLf,       // CR LF, lone CR and lone LF each written as CR LF
+    AsTheyAre,  // CR and LF copied like any other ASCII byte
+  };
+
   // With Unmappable::Keep, characters without a cp932 form of their own are kept characters (all but
   // a byte-order mark that starts the text).
-  explicit Utf8ToCp932Converter(codec::Unmappable unmappable = codec::Unmappable::Substitute)
-      : forms_(Forms(unmappable)), keep_(unmappable == codec::Unmappable::Keep) {}
+  Utf8ToCp932Converter(Unmappable unmappable, Breaks breaks)
+      : forms_(Forms(unmappable)), keep_(unmappable == Unmappable::Keep), foldBreaks_(breaks == Breaks::CrLf) {}
 
   // False when the table cannot be had (no converter); nothing may be converted then.
   bool Ready() const { return forms_ != nullptr; }
@@ -64,8 +72,9 @@ class Utf8ToCp932Converter {
   char* WriteCodePoint(std::uint32_t cp, char* out) const;
 
   const std::uint16_t* forms_;
-  static const std::uint16_t* Forms(codec::Unmappable unmappable);
+  static const std::uint16_t* Forms(charset::Unmappable unmappable);
   bool keep_;
+  bool foldBreaks_;
   bool atStart_ = true;     // nothing written yet
   char* firstOut_ = nullptr;  // where the first piece's output starts
   unsigned char partial_[4] = {};  // a character cut by the end of the last piece
@@ -74,4 +83,8 @@ class Utf8ToCp932Converter {
   bool afterCr_ = false;
 };
 
-}  // namespace mime
+// Strict UTF-8 as cp932, line breaks as they are: the converter fed the whole text once. Nullopt for
+// text that is not strict UTF-8, or when the table cannot be had.
+std::optional<std::string> ConvertStrictUtf8(std::string_view utf8, Unmappable unmappable);
+
+}  // namespace charset

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-namespace codec {
+namespace charset {
 
 // What a conversion to Shift_JIS does with a character that has no cp932 form of its own.
 enum class Unmappable {
@@ -83,4 +83,4 @@ inline std::optional<char32_t> ReadKeptCharacter(std::string_view text) {
   return value;
 }
 
-}  // namespace codec
+}  // namespace charset

@@ -3,7 +3,7 @@
 // The ASCII range is copied by hand in both directions: ICU's cp932 table swaps the control codes
 // 1A, 1C and 7F, and copying is quicker anyway. Only runs of other characters go through ICU, and of
 // those only the characters that cp932 reads back as themselves; the others take a best fit or geta.
-#include "text/unicode_conversion.h"
+#include "charset/unicode_conversion.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -18,8 +18,9 @@
 #include <memory>
 #include <vector>
 
-#include "codec/kept_character.h"
-#include "codec/sjis_char.h"
+#include "charset/kept_character.h"
+#include "charset/sjis_char.h"
+#include "charset/utf8_converter.h"
 
 namespace unicode {
 namespace {
@@ -212,7 +213,7 @@ void LenientUtf7Callback(const void* context, UConverterToUnicodeArgs* args, con
 // through ICU, and every other character as its substitute.
 class Cp932Writer {
  public:
-  Cp932Writer(std::string& out, codec::Unmappable unmappable)
+  Cp932Writer(std::string& out, charset::Unmappable unmappable)
       : out_(out), start_(out.size()), unmappable_(unmappable), cnv_(Open("windows-31j")), round_trip_(RoundTripSet::Get()) {
     if (!cnv_) return;
     UErrorCode err = U_ZERO_ERROR;
@@ -262,11 +263,11 @@ class Cp932Writer {
 
  private:
   void WriteSubstitute(UChar32 cp) {
-    if (unmappable_ == codec::Unmappable::Keep) {
+    if (unmappable_ == charset::Unmappable::Keep) {
       if (cp == 0xFEFF && out_.size() == start_) return;  // a leading byte-order mark goes
       if (U_IS_SURROGATE(cp)) cp = 0xFFFD;  // a lone surrogate is no character
-      char kept[codec::kKeptCharacterSize];
-      out_.append(kept, static_cast<std::size_t>(codec::PutKeptCharacter(kept, static_cast<char32_t>(cp)) - kept));
+      char kept[charset::kKeptCharacterSize];
+      out_.append(kept, static_cast<std::size_t>(charset::PutKeptCharacter(kept, static_cast<char32_t>(cp)) - kept));
       return;
     }
     if (const char* bytes = Substitute(cp)) out_.append(bytes, 2);
@@ -287,7 +288,7 @@ class Cp932Writer {
 
   std::string& out_;
   std::size_t start_;  // where this text starts in out_
-  codec::Unmappable unmappable_;
+  charset::Unmappable unmappable_;
   Converter cnv_;
   const RoundTripSet& round_trip_;
   UChar pending_lead_ = 0;  // a lead surrogate that ended the last call
@@ -312,7 +313,7 @@ bool ReadAsUtf16(UConverter* in, std::string_view src, Use&& use) {
 }
 
 // Reads `src` with the converter `in` and writes it as cp932. False when `in` reports an error.
-bool Transcode(UConverter* in, std::string_view src, std::string& out, codec::Unmappable unmappable) {
+bool Transcode(UConverter* in, std::string_view src, std::string& out, charset::Unmappable unmappable) {
   Cp932Writer writer(out, unmappable);
   if (!writer.ok()) return false;
   return ReadAsUtf16(in, src, [&](const UChar* s, const UChar* e, bool last) { return writer.Write(s, e, last); });
@@ -381,82 +382,14 @@ class Cp932Table {
   bool ok_ = false;
 };
 
-// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF, nothing cut short) to cp932
-// by the table: ICU's own UTF-8 reader costs several times more per byte. The output is never longer
-// than the input: every non-ASCII character takes at least as many UTF-8 bytes as cp932 bytes.
-// Kept characters take six bytes for at least two.
-std::optional<std::string> StrictUtf8ToCp932(std::string_view utf8, codec::Unmappable unmappable) {
-  const Cp932Table& table = Cp932Table::Get();
-  const RoundTripSet& round_trip = RoundTripSet::Get();
-  if (!table.ok()) return std::nullopt;
-  const bool keep = unmappable == codec::Unmappable::Keep;
-  std::string out(keep ? 3 * utf8.size() : utf8.size(), '\0');
-  const auto* start = reinterpret_cast<const unsigned char*>(utf8.data());
-  auto* o = reinterpret_cast<unsigned char*>(out.data());
-  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
-  const auto* e = s + utf8.size();
-  while (s < e) {
-    const unsigned b0 = *s;
-    if (b0 < 0x80) {
-      *o++ = static_cast<unsigned char>(b0);
-      ++s;
-      continue;
-    }
-    UChar32 cp;
-    int length;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      cp = static_cast<UChar32>(b0 & 0x1F);
-      length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      cp = static_cast<UChar32>(b0 & 0x0F);
-      length = 3;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      cp = static_cast<UChar32>(b0 & 0x07);
-      length = 4;
-    } else {
-      return std::nullopt;
-    }
-    if (e - s < length) return std::nullopt;
-    for (int k = 1; k < length; ++k) {
-      const unsigned b = s[k];
-      if ((b & 0xC0) != 0x80) return std::nullopt;
-      cp = (cp << 6) | static_cast<UChar32>(b & 0x3F);
-    }
-    if ((length == 3 && (cp < 0x800 || U_IS_SURROGATE(cp))) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return std::nullopt;
-    s += length;
-    if (keep && (cp >= 0x10000 || !round_trip.Contains(cp))) {
-      if (cp == 0xFEFF && s == start + length) continue;  // a leading byte-order mark goes
-      o = reinterpret_cast<unsigned char*>(codec::PutKeptCharacter(reinterpret_cast<char*>(o), static_cast<char32_t>(cp)));
-      continue;
-    }
-    if (cp >= 0x10000) {
-      // Nothing outside the BMP has a cp932 form: one geta each, unless it is ignorable.
-      if (!IsDroppedCodePoint(cp)) {
-        *o++ = static_cast<unsigned char>(kGeta[0]);
-        *o++ = static_cast<unsigned char>(kGeta[1]);
-      }
-      continue;
-    }
-    const std::uint16_t code = table[cp];
-    if (code >= 0x100) *o++ = static_cast<unsigned char>(code >> 8);
-    if (code != 0) *o++ = static_cast<unsigned char>(code & 0xFF);
-  }
-  out.resize(static_cast<std::size_t>(o - reinterpret_cast<unsigned char*>(out.data())));
-  return out;
-}
-
-std::optional<std::string> Utf8ToCp932Impl(std::string_view utf8, bool lenient, codec::Unmappable unmappable) {
+// UTF-8 read leniently: each ill-formed sequence becomes U+FFFD, which has no cp932 form and so becomes
+// geta. (Strict UTF-8 is read by its converter, utf8_converter.h.)
+std::optional<std::string> LenientUtf8ToCp932(std::string_view utf8, charset::Unmappable unmappable) {
   if (IsAscii(utf8)) return std::string(utf8);
-  // Building the table costs about as much as reading 1 MB through ICU; short texts skip it.
-  constexpr std::size_t kTableWorthIt = 64 * 1024;
-  if (!lenient && utf8.size() >= kTableWorthIt) return StrictUtf8ToCp932(utf8, unmappable);
   Converter in = Open("UTF-8");
   if (!in) return std::nullopt;
   UErrorCode err = U_ZERO_ERROR;
-  // Lenient: each ill-formed sequence becomes U+FFFD, which has no cp932 form and so becomes geta.
-  ucnv_setToUCallBack(in.get(), lenient ? UCNV_TO_U_CALLBACK_SUBSTITUTE : UCNV_TO_U_CALLBACK_STOP, nullptr,
-                      nullptr, nullptr, &err);
+  ucnv_setToUCallBack(in.get(), UCNV_TO_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &err);
   if (U_FAILURE(err)) return std::nullopt;
   std::string out;
   out.reserve(utf8.size());
@@ -535,10 +468,10 @@ class JisX0212Table {
 // The character a kept character stands for, or nothing when its bytes are no kept character: a value
 // that cp932 holds itself is raw bytes that only look like one.
 std::optional<char32_t> KeptCharacterAt(std::string_view text) {
-  const auto value = codec::ReadKeptCharacter(text);
+  const auto value = charset::ReadKeptCharacter(text);
   if (!value) return std::nullopt;
-  if (*value >= codec::kJisX0212Base) {
-    const auto index = static_cast<int>(*value - codec::kJisX0212Base);
+  if (*value >= charset::kJisX0212Base) {
+    const auto index = static_cast<int>(*value - charset::kJisX0212Base);
     return JisX0212Table::Get()(index / 94 + 1, index % 94 + 1);
   }
   if (*value < 0x80 || RoundTripSet::Get().Contains(static_cast<UChar32>(*value))) return std::nullopt;
@@ -553,11 +486,12 @@ void EndAtFirstNul(std::string& cp932) {
 
 }  // namespace
 
-std::optional<std::string> Utf8ToCp932(std::string_view utf8, codec::Unmappable unmappable) {
-  return Utf8ToCp932Impl(utf8, false, unmappable);
+std::optional<std::string> Utf8ToCp932(std::string_view utf8, charset::Unmappable unmappable) {
+  if (IsAscii(utf8)) return std::string(utf8);
+  return charset::ConvertStrictUtf8(utf8, unmappable);
 }
 
-std::optional<std::string> Utf7ToCp932(std::string_view utf7, codec::Unmappable unmappable) {
+std::optional<std::string> Utf7ToCp932(std::string_view utf7, charset::Unmappable unmappable) {
   if (IsAscii(utf7) && utf7.find('+') == std::string_view::npos) {
     std::string out(utf7);
     EndAtFirstNul(out);
@@ -586,8 +520,8 @@ int jconv(int mode, const char* source, std::size_t length, int target, char* ou
   if (source == nullptr && length != 0) return 0;
   const std::string_view src(source == nullptr ? "" : source, length);
   std::optional<std::string> converted;
-  if (mode == kModeUtf7) converted = Utf7ToCp932(src);
-  else if (mode == kModeUtf8) converted = Utf8ToCp932(src);
+  if (mode == kModeUtf7) converted = Utf7ToCp932(src, charset::Unmappable::Substitute);
+  else if (mode == kModeUtf8) converted = Utf8ToCp932(src, charset::Unmappable::Substitute);
   if (!converted || converted->size() >= capacity) return 0;
   std::memcpy(out, converted->data(), converted->size());
   out[converted->size()] = '\0';
@@ -637,14 +571,14 @@ class Cp932Utf8Table {
       entry.length = static_cast<unsigned char>(utf8.size());
     };
     for (int b = 0x80; b <= 0xFF; ++b) {
-      if (codec::is_sjis_lead(static_cast<unsigned char>(b))) continue;
+      if (charset::is_sjis_lead(static_cast<unsigned char>(b))) continue;
       const char one[1] = {static_cast<char>(b)};
       read(one, 1, singles_[b]);
     }
     for (int lead = 0x80; lead <= 0xFF; ++lead) {
-      if (!codec::is_sjis_lead(static_cast<unsigned char>(lead))) continue;
+      if (!charset::is_sjis_lead(static_cast<unsigned char>(lead))) continue;
       for (int trail = 0; trail <= 0xFF; ++trail) {
-        if (!codec::is_sjis_trail(static_cast<unsigned char>(trail))) continue;
+        if (!charset::is_sjis_trail(static_cast<unsigned char>(trail))) continue;
         const char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
         read(two, 2, pairs_[static_cast<std::size_t>((lead & 0x7F) << 8 | trail)]);
       }
@@ -666,7 +600,7 @@ std::string Cp932ToUtf8Impl(std::string_view cp932, KeptCharacters kept, const C
   bool usable = false;
   const auto* bytes = reinterpret_cast<const unsigned char*>(cp932.data());
   const auto keptAt = [&](std::size_t at) -> std::optional<char32_t> {
-    if (!readKept || bytes[at] != codec::kKeptFirstLead) return std::nullopt;
+    if (!readKept || bytes[at] != charset::kKeptFirstLead) return std::nullopt;
     return KeptCharacterAt(cp932.substr(at));
   };
   for (std::size_t pos = 0; pos < cp932.size();) {
@@ -678,10 +612,10 @@ std::string Cp932ToUtf8Impl(std::string_view cp932, KeptCharacters kept, const C
     while (pos < cp932.size() && bytes[pos] >= 0x80) {
       if (const auto keptChar = keptAt(pos)) {
         AppendUtf8(*keptChar, out);  // a kept character is written itself
-        pos += codec::kKeptCharacterSize;
+        pos += charset::kKeptCharacterSize;
         continue;
       }
-      const std::size_t n = codec::sjis_char_length(cp932, pos);
+      const std::size_t n = charset::sjis_char_length(cp932, pos);
       if (table != nullptr) {
         const std::string_view utf8 = table->Of(bytes + pos, n);
         if (!utf8.empty()) {
@@ -692,7 +626,7 @@ std::string Cp932ToUtf8Impl(std::string_view cp932, KeptCharacters kept, const C
       }
       // ICU reads the rest of the run, up to ASCII or a kept character.
       end = pos;
-      while (end < cp932.size() && bytes[end] >= 0x80 && !keptAt(end)) end += codec::sjis_char_length(cp932, end);
+      while (end < cp932.size() && bytes[end] >= 0x80 && !keptAt(end)) end += charset::sjis_char_length(cp932, end);
       if (!in) {
         in = Open("windows-31j");
         UErrorCode err = U_ZERO_ERROR;
@@ -725,23 +659,23 @@ std::string SubstituteKeptCharacters(std::string_view cp932) {
   out.reserve(cp932.size());
   for (std::size_t pos = 0; pos < cp932.size();) {
     const auto b = static_cast<unsigned char>(cp932[pos]);
-    if (b == codec::kKeptFirstLead) {
-      if (const auto value = codec::ReadKeptCharacter(cp932.substr(pos))) {
-        if (*value >= codec::kJisX0212Base) out += kGeta;
+    if (b == charset::kKeptFirstLead) {
+      if (const auto value = charset::ReadKeptCharacter(cp932.substr(pos))) {
+        if (*value >= charset::kJisX0212Base) out += kGeta;
         else if (const char* bytes = Substitute(static_cast<UChar32>(*value))) out.append(bytes, 2);
-        pos += codec::kKeptCharacterSize;
+        pos += charset::kKeptCharacterSize;
         continue;
       }
     }
-    const std::size_t n = b < 0x80 ? 1 : codec::sjis_char_length(cp932, pos);
+    const std::size_t n = b < 0x80 ? 1 : charset::sjis_char_length(cp932, pos);
     out.append(cp932.substr(pos, n));
     pos += n;
   }
   return out;
 }
 
-std::string Utf8ToCp932Lenient(std::string_view utf8, codec::Unmappable unmappable) {
-  auto converted = Utf8ToCp932Impl(utf8, true, unmappable);
+std::string Utf8ToCp932Lenient(std::string_view utf8, charset::Unmappable unmappable) {
+  auto converted = LenientUtf8ToCp932(utf8, unmappable);
   // Without a working converter, keep what can be kept: the ASCII, with geta for the rest.
   if (!converted) {
     std::string out;
@@ -759,7 +693,7 @@ std::string Utf8ToCp932Lenient(std::string_view utf8, codec::Unmappable unmappab
 
 namespace unicode {
 
-const std::uint16_t* Cp932FormsOfBmp(codec::Unmappable unmappable) {
+const std::uint16_t* Cp932FormsOfBmp(charset::Unmappable unmappable) {
   const auto make = [](bool keep) {
     const Cp932Table& table = Cp932Table::Get();
     const RoundTripSet& round_trip = RoundTripSet::Get();
@@ -774,7 +708,7 @@ const std::uint16_t* Cp932FormsOfBmp(codec::Unmappable unmappable) {
   };
   static const std::vector<std::uint16_t> substituted = make(false);
   static const std::vector<std::uint16_t> kept = make(true);
-  const auto& forms = unmappable == codec::Unmappable::Keep ? kept : substituted;
+  const auto& forms = unmappable == charset::Unmappable::Keep ? kept : substituted;
   return forms.empty() ? nullptr : forms.data();
 }
 

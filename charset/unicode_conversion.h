@@ -1,11 +1,12 @@
-// UTF-7 / UTF-8 to Shift_JIS (Windows code page 932) and back, on ICU converters.
+// UTF-7 and lenient UTF-8 to Shift_JIS (Windows code page 932) through ICU, cp932 back to UTF-8, and the
+// tables the UTF-8 converter reads: the one file that speaks to ICU.
 #pragma once
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "codec/kept_character.h"
+#include "charset/kept_character.h"
 
 namespace unicode {
 
@@ -21,8 +22,8 @@ int jconv(int mode, const char* source, std::size_t length, int target, char* ou
 // result does; UTF-8 keeps its NUL bytes (its callers cut the input at the first one).
 // With Unmappable::Keep, characters without a cp932 form of their own (default-ignorable ones too,
 // all but a leading byte-order mark) are kept characters instead.
-std::optional<std::string> Utf8ToCp932(std::string_view utf8, codec::Unmappable unmappable = codec::Unmappable::Substitute);
-std::optional<std::string> Utf7ToCp932(std::string_view utf7, codec::Unmappable unmappable = codec::Unmappable::Substitute);
+std::optional<std::string> Utf8ToCp932(std::string_view utf8, charset::Unmappable unmappable);
+std::optional<std::string> Utf7ToCp932(std::string_view utf7, charset::Unmappable unmappable);
 
 // A text with its kept characters as the Shift_JIS result has them: a best fit, the geta mark (JIS X
 // 0212 too), or nothing for a default-ignorable one.
@@ -35,11 +36,11 @@ enum class KeptCharacters { Raw, Read };
 // U+FFFD; control bytes are kept as they are; kept characters are themselves when asked for), and
 // UTF-8 text as cp932 (ill-formed input becomes U+FFFD; characters without a form become the geta
 // mark, or kept characters).
-std::string Cp932ToUtf8(std::string_view cp932, KeptCharacters kept = KeptCharacters::Raw);
+std::string Cp932ToUtf8(std::string_view cp932, KeptCharacters kept);
 // The same with every character read through ICU, not through the table the first one reads them
 // from: what the table must agree with.
-std::string Cp932ToUtf8ThroughIcu(std::string_view cp932, KeptCharacters kept = KeptCharacters::Raw);
-std::string Utf8ToCp932Lenient(std::string_view utf8, codec::Unmappable unmappable = codec::Unmappable::Substitute);
+std::string Cp932ToUtf8ThroughIcu(std::string_view cp932, KeptCharacters kept);
+std::string Utf8ToCp932Lenient(std::string_view utf8, charset::Unmappable unmappable);
 
 }  // namespace unicode
 
@@ -52,7 +53,7 @@ namespace unicode {
 // trail; surrogates 0), built once; nullptr when the converter cannot be opened. With
 // Unmappable::Keep, a character without a form of its own reads kKeepCharacterForm instead.
 inline constexpr std::uint16_t kKeepCharacterForm = 0xFFFF;
-const std::uint16_t* Cp932FormsOfBmp(codec::Unmappable unmappable = codec::Unmappable::Substitute);
+const std::uint16_t* Cp932FormsOfBmp(charset::Unmappable unmappable);
 
 // Whether the cp932 writer drops a code point above the BMP (a default-ignorable one) rather than
 // writing the geta mark for it.

@@ -1,5 +1,5 @@
 // Tests of the UTF-7 / UTF-8 to cp932 conversion and of the conversions at the display edge.
-#include "text/unicode_conversion.h"
+#include "charset/unicode_conversion.h"
 
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
@@ -33,7 +33,7 @@ void PrintTo(const ConvertCase& c, std::ostream* os) { *os << c.name; }
 class Utf8Test : public ::testing::TestWithParam<ConvertCase> {};
 
 TEST_P(Utf8Test, ConvertsToCp932) {
-  const auto out = unicode::Utf8ToCp932(GetParam().input);
+  const auto out = unicode::Utf8ToCp932(GetParam().input, charset::Unmappable::Substitute);
   ASSERT_TRUE(out.has_value());
   EXPECT_EQ(*out, GetParam().expected);
 }
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class MalformedUtf8Test : public ::testing::TestWithParam<ConvertCase> {};
 
-TEST_P(MalformedUtf8Test, Fails) { EXPECT_FALSE(unicode::Utf8ToCp932(GetParam().input).has_value()); }
+TEST_P(MalformedUtf8Test, Fails) { EXPECT_FALSE(unicode::Utf8ToCp932(GetParam().input, charset::Unmappable::Substitute).has_value()); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MalformedUtf8Test,
                          ::testing::Values(ConvertCase{"Overlong", "a\xC0\xAF", ""},
@@ -98,7 +98,7 @@ TEST(Utf8LongTextTest, CharactersAcrossInternalChunks) {
     }
     in += "\xF0\x9F\x98\x80\xE6\x97\xA5x\xE6\x97\xA5";
     expected += kGeta + "\x93\xFA" "x\x93\xFA";
-    const auto out = unicode::Utf8ToCp932(in);
+    const auto out = unicode::Utf8ToCp932(in, charset::Unmappable::Substitute);
     ASSERT_TRUE(out.has_value()) << n;
     EXPECT_EQ(*out, expected) << n;
   }
@@ -164,7 +164,7 @@ TEST(Utf8DroppedCharactersTest, SameAsIcuStockCallback) {
   for (UChar32 c : probe.skipped) skipped_in_bmp += c <= 0xFFFF ? 1 : 0;
   ASSERT_EQ(skipped_in_bmp, 66u);
 
-  const auto out = unicode::Utf8ToCp932(utf8);
+  const auto out = unicode::Utf8ToCp932(utf8, charset::Unmappable::Substitute);
   ASSERT_TRUE(out.has_value());
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -193,7 +193,7 @@ TEST(Utf8DroppedCharactersTest, SameAsIcuStockCallback) {
 class Utf7Test : public ::testing::TestWithParam<ConvertCase> {};
 
 TEST_P(Utf7Test, ConvertsToCp932) {
-  const auto out = unicode::Utf7ToCp932(GetParam().input);
+  const auto out = unicode::Utf7ToCp932(GetParam().input, charset::Unmappable::Substitute);
   ASSERT_TRUE(out.has_value());
   EXPECT_EQ(*out, GetParam().expected);
 }
@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class MalformedUtf7Test : public ::testing::TestWithParam<ConvertCase> {};
 
-TEST_P(MalformedUtf7Test, Fails) { EXPECT_FALSE(unicode::Utf7ToCp932(GetParam().input).has_value()); }
+TEST_P(MalformedUtf7Test, Fails) { EXPECT_FALSE(unicode::Utf7ToCp932(GetParam().input, charset::Unmappable::Substitute).has_value()); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MalformedUtf7Test,
                          ::testing::Values(ConvertCase{"LeftoverBitsBeforeMinus", "+ZeV-", ""},
@@ -245,7 +245,7 @@ TEST(Utf7LongTextTest, LenientBytesAcrossInternalChunks) {
     in += "+ZeVnLIqe-~1 + 1\\";
     expected += kNihongo + "~1 + 1\\";
   }
-  const auto out = unicode::Utf7ToCp932(in);
+  const auto out = unicode::Utf7ToCp932(in, charset::Unmappable::Substitute);
   ASSERT_TRUE(out.has_value());
   EXPECT_EQ(*out, expected);
 }
@@ -299,7 +299,7 @@ TEST(JconvTest, NeverWritesPastTheCapacity) {
 
 class Cp932ToUtf8Test : public ::testing::TestWithParam<ConvertCase> {};
 
-TEST_P(Cp932ToUtf8Test, Converts) { EXPECT_EQ(unicode::Cp932ToUtf8(GetParam().input), GetParam().expected); }
+TEST_P(Cp932ToUtf8Test, Converts) { EXPECT_EQ(unicode::Cp932ToUtf8(GetParam().input, unicode::KeptCharacters::Raw), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Cp932ToUtf8Test,
@@ -321,16 +321,16 @@ TEST(Cp932RoundTripTest, AsciiAndKanaComeBackUnchanged) {
   for (int b = 0; b < 0x80; ++b) all += static_cast<char>(b);
   for (int b = 0xA1; b <= 0xDF; ++b) all += static_cast<char>(b);
   all += kNihongo + "\x87\x40\xFA\x40";
-  const auto back = unicode::Utf8ToCp932(unicode::Cp932ToUtf8(all));
+  const auto back = unicode::Utf8ToCp932(unicode::Cp932ToUtf8(all, unicode::KeptCharacters::Raw), charset::Unmappable::Substitute);
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(*back, all);
 }
 
 TEST(Utf8ToCp932LenientTest, GetaForWhatCannotBeRead) {
-  EXPECT_EQ(unicode::Utf8ToCp932Lenient("a\xFF" "b"), "a" + kGeta + "b");
-  EXPECT_EQ(unicode::Utf8ToCp932Lenient("\xE6\x97\xA5\xE6\x97"), "\x93\xFA" + kGeta);
-  EXPECT_EQ(unicode::Utf8ToCp932Lenient("\xEF\xBB\xBF\xE3\x80\x9C\xF0\x9F\x98\x80"), "\x81\x60" + kGeta);
-  EXPECT_EQ(unicode::Utf8ToCp932Lenient("plain"), "plain");
+  EXPECT_EQ(unicode::Utf8ToCp932Lenient("a\xFF" "b", charset::Unmappable::Substitute), "a" + kGeta + "b");
+  EXPECT_EQ(unicode::Utf8ToCp932Lenient("\xE6\x97\xA5\xE6\x97", charset::Unmappable::Substitute), "\x93\xFA" + kGeta);
+  EXPECT_EQ(unicode::Utf8ToCp932Lenient("\xEF\xBB\xBF\xE3\x80\x9C\xF0\x9F\x98\x80", charset::Unmappable::Substitute), "\x81\x60" + kGeta);
+  EXPECT_EQ(unicode::Utf8ToCp932Lenient("plain", charset::Unmappable::Substitute), "plain");
 }
 
 }  // namespace
@@ -358,20 +358,20 @@ TEST(Utf8TableTest, AgreesWithIcuOnEveryCharacter) {
       one = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
              static_cast<char>(0x80 | (c & 0x3F))};
     }
-    const auto fast = unicode::Utf8ToCp932(one);
+    const auto fast = unicode::Utf8ToCp932(one, charset::Unmappable::Substitute);
     ASSERT_TRUE(fast.has_value()) << std::hex << static_cast<unsigned>(c);
-    ASSERT_EQ(*fast, unicode::Utf8ToCp932Lenient(one)) << std::hex << static_cast<unsigned>(c);
+    ASSERT_EQ(*fast, unicode::Utf8ToCp932Lenient(one, charset::Unmappable::Substitute)) << std::hex << static_cast<unsigned>(c);
     all += one;
     all += 'a';
   }
   // Supplementary characters: emoji become geta, tag characters vanish.
   all += "\xF0\x9F\x98\x80\xF3\xA0\x80\x81";
   ASSERT_GT(all.size(), 64u * 1024);  // long enough for the table
-  EXPECT_EQ(*unicode::Utf8ToCp932(all), unicode::Utf8ToCp932Lenient(all));
+  EXPECT_EQ(*unicode::Utf8ToCp932(all, charset::Unmappable::Substitute), unicode::Utf8ToCp932Lenient(all, charset::Unmappable::Substitute));
   // Ill-formed anywhere in a long text still fails the whole call.
-  EXPECT_FALSE(unicode::Utf8ToCp932(all + "\xED\xA0\x80").has_value());
-  EXPECT_FALSE(unicode::Utf8ToCp932(all + "\xC0\xAF").has_value());
-  EXPECT_FALSE(unicode::Utf8ToCp932(all + "\xE6\x97").has_value());
+  EXPECT_FALSE(unicode::Utf8ToCp932(all + "\xED\xA0\x80", charset::Unmappable::Substitute).has_value());
+  EXPECT_FALSE(unicode::Utf8ToCp932(all + "\xC0\xAF", charset::Unmappable::Substitute).has_value());
+  EXPECT_FALSE(unicode::Utf8ToCp932(all + "\xE6\x97", charset::Unmappable::Substitute).has_value());
 }
 
 // Every BMP character is written as a code that reads back as itself, as its best fit, as geta, or
@@ -401,11 +401,11 @@ TEST(Cp932RoundTripTest, EveryWrittenCodeReadsBackAsTheSameCharacter) {
   }
   std::vector<std::string> short_path;
   for (char32_t c : code_points) {
-    const auto one = unicode::Utf8ToCp932(Utf8Of(c));
+    const auto one = unicode::Utf8ToCp932(Utf8Of(c), charset::Unmappable::Substitute);
     ASSERT_TRUE(one.has_value()) << std::hex << static_cast<unsigned>(c);
     short_path.push_back(*one);
   }
-  const auto long_text = unicode::Utf8ToCp932(all);
+  const auto long_text = unicode::Utf8ToCp932(all, charset::Unmappable::Substitute);
   ASSERT_TRUE(long_text.has_value());
   std::vector<std::string> long_path;
   for (std::size_t start = 0, end; (end = long_text->find('\n', start)) != std::string::npos; start = end + 1)
@@ -442,10 +442,10 @@ TEST(Cp932RoundTripTest, EveryWrittenCodeReadsBackAsTheSameCharacter) {
 TEST(Cp932Utf8TableTest, AgreesWithIcu) {
   for (int first = 0x80; first <= 0xFF; ++first) {
     const std::string one(1, static_cast<char>(first));
-    ASSERT_EQ(unicode::Cp932ToUtf8(one), unicode::Cp932ToUtf8ThroughIcu(one)) << first;
+    ASSERT_EQ(unicode::Cp932ToUtf8(one, unicode::KeptCharacters::Raw), unicode::Cp932ToUtf8ThroughIcu(one, unicode::KeptCharacters::Raw)) << first;
     for (int second = 0; second <= 0xFF; ++second) {
       const std::string two{static_cast<char>(first), static_cast<char>(second)};
-      ASSERT_EQ(unicode::Cp932ToUtf8(two), unicode::Cp932ToUtf8ThroughIcu(two)) << first << " " << second;
+      ASSERT_EQ(unicode::Cp932ToUtf8(two, unicode::KeptCharacters::Raw), unicode::Cp932ToUtf8ThroughIcu(two, unicode::KeptCharacters::Raw)) << first << " " << second;
     }
   }
   std::mt19937 random(20261216);

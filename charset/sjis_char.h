@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace codec {
+namespace charset {
 
 // A lead byte opens a double-byte character: 81-9F or E0-FC.
 constexpr bool is_sjis_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
@@ -21,4 +21,4 @@ inline std::size_t sjis_char_length(std::string_view text, std::size_t pos) {
   return 1;
 }
 
-}  // namespace codec
+}  // namespace charset

@@ -1,5 +1,5 @@
 // Strict UTF-8 read in pieces: validation and conversion to cp932.
-#include "mime/utf8_stream.h"
+#include "charset/utf8_converter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,9 +8,9 @@
 #include <immintrin.h>
 #endif
 
-#include "text/unicode_conversion.h"
+#include "charset/unicode_conversion.h"
 
-namespace mime {
+namespace charset {
 
 namespace {
 
@@ -284,14 +284,14 @@ void Utf8Validator::FeedBytes(const unsigned char* s, std::size_t n) {
   }
 }
 
-const std::uint16_t* Utf8ToCp932Converter::Forms(codec::Unmappable unmappable) {
+const std::uint16_t* Utf8ToCp932Converter::Forms(Unmappable unmappable) {
   return unicode::Cp932FormsOfBmp(unmappable);
 }
 
 char* Utf8ToCp932Converter::WriteCodePoint(std::uint32_t cp, char* out) const {
   if (keep_ && (cp >= 0x10000 || forms_[cp] == unicode::kKeepCharacterForm)) {
     if (cp == 0xFEFF && atStart_ && out == firstOut_) return out;  // a leading byte-order mark goes
-    return codec::PutKeptCharacter(out, static_cast<char32_t>(cp));
+    return PutKeptCharacter(out, static_cast<char32_t>(cp));
   }
   if (cp >= 0x10000) {
     // Nothing outside the BMP has a cp932 form: one geta each, unless it is dropped.
@@ -344,7 +344,7 @@ char* Utf8ToCp932Converter::Convert(const unsigned char* s, std::size_t n, char*
     const unsigned b = *s;
     if (b < 0x80) {
       ++s;
-      if (b == '\n' || b == '\r') {
+      if ((b == '\n' || b == '\r') && foldBreaks_) {
         // CR LF, a lone CR and a lone LF each become CR LF.
         if (b == '\n' && afterCr) {
           afterCr = false;
@@ -397,4 +397,19 @@ char* Utf8ToCp932Converter::PutCodePoint(std::uint32_t cp, char* out) {
   return out;
 }
 
-}  // namespace mime
+std::optional<std::string> ConvertStrictUtf8(std::string_view utf8, Unmappable unmappable) {
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+  Utf8Validator validator;
+  validator.Feed(s, utf8.size());
+  validator.Finish();
+  if (!validator.Valid()) return std::nullopt;
+  Utf8ToCp932Converter converter(unmappable, Utf8ToCp932Converter::Breaks::AsTheyAre);
+  if (!converter.Ready()) return std::nullopt;
+  // With line breaks as they are, no character's cp932 form is longer than its UTF-8; a kept one takes
+  // six bytes for at least two.
+  std::string out(unmappable == Unmappable::Keep ? Utf8ToCp932Converter::RoomFor(utf8.size()) : utf8.size() + 8, '\0');
+  out.resize(static_cast<std::size_t>(converter.Convert(s, utf8.size(), out.data()) - out.data()));
+  return out;
+}
+
+}  // namespace charset

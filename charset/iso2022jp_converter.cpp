@@ -1,0 +1,166 @@
+// ISO-2022-JP to Shift_JIS, fed in pieces.
+#include "charset/iso2022jp_converter.h"
+
+#include "charset/jis_x0208.h"
+
+namespace charset {
+
+namespace {
+
+constexpr int kEsc = 0x1B;
+constexpr int kShiftOut = 0x0E;
+constexpr int kShiftIn = 0x0F;
+constexpr int kLineBreak = LineBreakFolder::kLineBreak;
+
+// Modes, as set by escape sequences and SO / SI.
+constexpr int kModeKanji = 6;
+constexpr int kModeAscii = 7;
+constexpr int kModeShiftedKana = 8;
+constexpr int kModeKana = 9;
+constexpr int kModeSupplementary = 10;
+
+// What the next byte completes.
+enum Wait : int {
+  kChar = 0,
+  kEscapeStart,
+  kEscapeDollar,
+  kEscapeParen,
+  kEscapeAmpersand,
+  kEscapeDollarParen,
+  kEscapeAmpersandAt,
+  kSecondByte,  // of a two-byte character; first_ holds the first
+  kKanaMark,    // a voicing mark that may follow the kana in first_
+};
+
+// The mode a three-byte designation ESC `intermediate` `final` selects, or 0: ESC ( B and ESC ( J ASCII,
+// ESC ( I katakana, ESC $ @ and ESC $ B two-byte characters. (ESC $ ( D, JIS X 0212, takes four.)
+constexpr int DesignatedMode(int intermediate, int final) {
+  if (intermediate == '(') return final == 'B' || final == 'J' ? kModeAscii : final == 'I' ? kModeKana : 0;
+  if (intermediate == '$') return final == '@' || final == 'B' ? kModeKanji : 0;
+  return 0;
+}
+
+}  // namespace
+
+char* Iso2022JpConverter::Feed(int c, char* out) {
+  for (;;) {
+    switch (wait_) {
+      case kChar:
+        if (c == kEsc) {
+          wait_ = kEscapeStart;
+        } else if (c == kShiftOut) {
+          mode_ = kModeShiftedKana;
+        } else if (c == kShiftIn) {
+          mode_ = kModeAscii;
+        } else if (c == kLineBreak) {
+          out = PutLineBreak(out, breaks_);  // a line break stays one in every mode
+        } else if (mode_ == kModeKanji || mode_ == kModeSupplementary) {
+          if (jis::JisNumber(c) != 0) {
+            first_ = c;
+            wait_ = kSecondByte;
+          }
+        } else if (mode_ == kModeShiftedKana || mode_ == kModeKana) {
+          if (jis::IsKana(c)) {
+            first_ = c;
+            wait_ = kKanaMark;
+          }
+        } else {
+          *out++ = static_cast<char>(c);  // ASCII mode: every byte as it is
+        }
+        return out;
+      // The sequences: ESC ( B, ESC ( J (ASCII), ESC ( I (katakana), ESC $ @, ESC $ B (two-byte),
+      // ESC $ ( D (JIS X 0212); ESC & @ announces the designation that follows.
+      case kEscapeStart:
+        if (c == '$') wait_ = kEscapeDollar;
+        else if (c == '(') wait_ = kEscapeParen;
+        else if (c == '&') wait_ = kEscapeAmpersand;
+        return out;
+      case kEscapeParen:
+        if (const int mode = DesignatedMode('(', c)) {
+          mode_ = mode;
+          wait_ = kChar;
+        }
+        return out;
+      case kEscapeDollar:
+        if (const int mode = DesignatedMode('$', c)) {
+          mode_ = mode;
+          wait_ = kChar;
+        } else if (c == '(') {
+          wait_ = kEscapeDollarParen;
+        }
+        return out;
+      case kEscapeDollarParen:
+        if (c == 'D') {
+          mode_ = kModeSupplementary;
+          wait_ = kChar;
+        }
+        return out;
+      case kEscapeAmpersand:
+        if (c == '@') wait_ = kEscapeAmpersandAt;
+        return out;
+      case kEscapeAmpersandAt:
+        if (c == kEsc) wait_ = kEscapeStart;
+        return out;
+      case kSecondByte:
+        wait_ = kChar;
+        if (jis::JisNumber(c) == 0) continue;  // the first byte is dropped; this one is read on its own
+        if (mode_ == kModeKanji) return jis::PutPair(out, jis::RowCell{jis::JisNumber(first_), jis::JisNumber(c)});
+        return jis::PutSupplementary(out, jis::JisNumber(first_), jis::JisNumber(c), unmappable_);
+      case kKanaMark: {
+        wait_ = kChar;
+        bool combined = false;
+        const jis::RowCell form = jis::KanaWithMark(first_, c, true, combined);
+        out = jis::PutPair(out, form);
+        if (combined) return out;
+        continue;  // not a mark: read on its own
+      }
+      default:
+        return out;
+    }
+  }
+}
+
+char* Iso2022JpConverter::Convert(const char* text, std::size_t n, char* out) {
+  const auto* t = reinterpret_cast<const unsigned char*>(text);
+  std::size_t i = 0;
+  while (i < n) {
+    // Runs that need no state: two-byte characters, ASCII that goes out as it is, a CR LF and a
+    // three-byte designation. None holds a lone line break, so the CR state stays as it was: clear.
+    if (wait_ == kChar && !folder_.AfterCr()) {
+      if (mode_ == kModeKanji) {
+        while (i + 1 < n && jis::IsJisByte(t[i]) && jis::IsJisByte(t[i + 1])) {
+          out = jis::PutJisPair(out, t[i], t[i + 1]);
+          i += 2;
+        }
+      } else if (mode_ == kModeAscii) {
+        for (; i < n && t[i] >= 0x20; ++i) *out++ = static_cast<char>(t[i]);  // up to line breaks, ESC, SO, SI
+      }
+      if (i + 2 < n) {
+        if (t[i] == '\r' && t[i + 1] == '\n') {
+          out = Feed(kLineBreak, out);
+          i += 2;
+          continue;
+        }
+        if (t[i] == kEsc) {
+          if (const int mode = DesignatedMode(t[i + 1], t[i + 2])) {
+            mode_ = mode;
+            i += 3;
+            continue;
+          }
+        }
+      }
+      if (i >= n) break;
+    }
+    const int c = folder_.Fold(t[i++]);
+    if (c != LineBreakFolder::kSkip) out = Feed(c, out);
+  }
+  return out;
+}
+
+char* Iso2022JpConverter::Finish(char* out) {
+  if (wait_ == kKanaMark) out = jis::PutPair(out, jis::FullWidthKana(first_));
+  wait_ = kChar;
+  return out;
+}
+
+}  // namespace charset
