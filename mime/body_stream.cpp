@@ -456,8 +456,8 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
     case CharsetCode::Utf7: return false;
     case CharsetCode::None:
       // An unlabelled text that is not UTF-8 may be EUC-JP, which the code detection over the whole
-      // text decides: the plain way asks it.
-      if (!f.hasEsc && !f.utf8.Valid()) return false;
+      // text (up to a zero byte, so an ESC after one does not settle it) decides: the plain way asks it.
+      if (!f.utf8.Valid()) return false;
       conversion = f.hasEscDollarB ? Conversion(charset::CharacterCode::Iso2022Jp) : std::nullopt;
       return true;
     default:
