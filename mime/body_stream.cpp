@@ -456,8 +456,9 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
     case CharsetCode::Utf7: return false;
     case CharsetCode::None:
       // An unlabelled text that is not UTF-8 may be EUC-JP, which the code detection over the whole
-      // text (up to a zero byte, so an ESC after one does not settle it) decides: the plain way asks it.
-      if (!f.utf8.Valid()) return false;
+      // text decides (up to a zero byte, after the trimming: an ESC past either does not settle it).
+      // The plain way asks it for every text that holds an ESC or is not UTF-8.
+      if (f.hasEsc || !f.utf8.Valid()) return false;
       conversion = f.hasEscDollarB ? Conversion(charset::CharacterCode::Iso2022Jp) : std::nullopt;
       return true;
     default:
