@@ -10,12 +10,14 @@ import sys
 NAMES = {
     "cli-on": "plumeread-cli --hide-file-code=on",
     "cli-off": "plumeread-cli --hide-file-code=off",
+    "cli-utf8": "plumeread-cli --encoding=utf8 (Unicode result)",
     "nkf": "nkf -m -s",
     "gmime": "GMime 3 peer (C)",
     "mshow": "mshow (mblaze)",
     "python": "Python email peer",
 }
 CLI = ("cli-on", "cli-off")
+UNICODE = "cli-utf8"
 PEERS = ("nkf", "gmime", "mshow", "python")
 DESCRIPTIONS = {
     "a": "single-part base64 UTF-8 Japanese text",
@@ -68,7 +70,7 @@ def table(mail, tools):
     head += ["time / time of %s" % NAMES[c].replace("plumeread-cli ", "cli ") for c in has_cli]
     print("| " + " | ".join(head) + " |")
     print("|" + "---|" * len(head))
-    for t in CLI + PEERS:
+    for t in CLI + (UNICODE,) + PEERS:
         if t not in tools:
             continue
         r = tools[t]
@@ -77,7 +79,7 @@ def table(mail, tools):
         cells += ["%.2f" % (r["wall_s"] / tools[c]["wall_s"]) for c in has_cli]
         print("| " + " | ".join(cells) + " |")
     print()
-    print("Runs (s): " + "; ".join("%s %s" % (t, tools[t]["wall_all"]) for t in CLI + PEERS if t in tools))
+    print("Runs (s): " + "; ".join("%s %s" % (t, tools[t]["wall_all"]) for t in CLI + (UNICODE,) + PEERS if t in tools))
     print()
 
 
@@ -122,10 +124,18 @@ def main():
         for c in CLI:
             r = rows[mail][c]
             ratio = best / r["wall_s"]
-            t.add(ratio >= 2 and r["ok"],
-                  "%s, %s: %.2fx the throughput of the fastest complete peer (%s, %s s vs %s s); target 2x, "
+            t.add(ratio >= 3 and r["ok"],
+                  "%s, %s: %.2fx the throughput of the fastest complete peer (%s, %s s vs %s s); target 3x, "
                   "i.e. at most %s s" % (mail, NAMES[c], ratio, NAMES[who], fmt_s(best), fmt_s(r["wall_s"]),
-                                         fmt_s(best / 2)))
+                                         fmt_s(best / 3)))
+
+    for mail in ("a20", "b20", "c", "d", "e10"):
+        if mail not in rows or UNICODE not in rows[mail]:
+            continue
+        u, s = rows[mail][UNICODE], rows[mail]["cli-on"]
+        t.add(u["ok"] and u["wall_s"] <= 1.3 * s["wall_s"],
+              "Unicode result %s: %s s vs the Shift_JIS result's %s s = %.2fx (target at most 1.3x)"
+              % (mail, fmt_s(u["wall_s"]), fmt_s(s["wall_s"]), u["wall_s"] / s["wall_s"]))
 
     if "c" in rows and "nkf" in rows["c"]:
         nkf = rows["c"]["nkf"]
@@ -152,7 +162,9 @@ def main():
                 t.add(cpu <= 2.0, "scaling %s -> %s, %s: processor time x%.2f (wall time x%.2f) for size x%.2f "
                       "(target at most x2)" % (m1, m2, NAMES[c], cpu, wall, big["bytes"] / small["bytes"]))
 
-    memory_rows = {(m, c): rows[m][c] for m in rows for c in CLI if c in rows[m]}
+    # The baseline is the small mail's peak: what the program takes before any mail.
+    baseline_kb = rows["small"]["cli-on"]["peak_kb"] if "small" in rows and "cli-on" in rows["small"] else 0.0
+    memory_rows = {(m, c): rows[m][c] for m in rows for c in CLI + (UNICODE,) if c in rows[m]}
     for group in scale.values():
         for m in group:
             for c in CLI:
@@ -160,9 +172,9 @@ def main():
     for (mail, c), r in memory_rows.items():
         if r["bytes"] < 3 * MB:
             continue
-        factor = r["peak_kb"] * 1024 / r["bytes"]
-        t.add(factor <= 4, "memory %s, %s: peak %.1f MB = %.2fx the mail's size (target at most 4x)"
-              % (mail, NAMES[c], r["peak_kb"] / 1024, factor))
+        factor = (r["peak_kb"] - baseline_kb) * 1024 / r["bytes"]
+        t.add(factor <= 2, "memory %s, %s: peak %.1f MB, %.2fx the mail's size above the baseline of %.1f MB "
+              "(target at most 2x)" % (mail, NAMES[c], r["peak_kb"] / 1024, factor, baseline_kb / 1024))
 
     if "small" in rows and "nkf" in rows["small"]:
         nkf = rows["small"]["nkf"]["wall_s"]

@@ -23,6 +23,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CLI_TOOLS = ["cli-on", "cli-off"]
+UNICODE_TOOL = "cli-utf8"   # the Unicode result, timed beside the Shift_JIS result on the main mails
 PEERS = ["nkf", "gmime", "mshow", "python"]
 
 
@@ -30,6 +31,7 @@ def tool_commands(args):
     return {
         "cli-on": [args.cli, "--hide-file-code=on"],
         "cli-off": [args.cli, "--hide-file-code=off"],
+        "cli-utf8": [args.cli, "--encoding=utf8"],
         "nkf": ["nkf", "-m", "-s"],
         "gmime": [args.gmime_peer],
         "mshow": ["mshow"],
@@ -37,7 +39,7 @@ def tool_commands(args):
     }
 
 
-ENCODING = {"mshow": "utf-8"}   # mshow writes the locale's code (UTF-8); every other tool cp932
+ENCODING = {"mshow": "utf-8", "cli-utf8": "utf-8"}   # mshow writes the locale's code (UTF-8); the Unicode result is UTF-8; every other tool cp932
 
 
 def spawn_and_wait(argv, out_path, err_path):
@@ -105,7 +107,7 @@ def main():
     with open(results, "w") as res:
         res.write("group\tmail\ttool\tbytes\tmarkers\twall_s\tcpu_s\tpeak_kb\texit\twall_all\tcpu_all\n")
         for mail in args.mails:
-            measure_group(mail, [mail], CLI_TOOLS + PEERS, args, commands, work, err, res)
+            measure_group(mail, [mail], CLI_TOOLS + [UNICODE_TOOL] + PEERS, args, commands, work, err, res)
         for group in args.scale:
             mails = group.split(",")
             measure_group("scale-" + mails[0].rstrip("0123456789"), mails, CLI_TOOLS, args, commands, work, err, res)
