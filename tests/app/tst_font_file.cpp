@@ -26,7 +26,7 @@ const std::string kHead = "TPF0" + Short("TFontDialog") + Short("FontDialog1");
 std::string DefaultStream() {
   return kHead + Entry("Font.Charset", Ident("SHIFTJIS_CHARSET")) + Entry("Font.Color", Ident("clWindowText")) +
          Entry("Font.Height", std::string("\x02\xF4", 2)) +
-         Entry("Font.Name", "\x06" + Short("\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E")) +
+         Entry("Font.Name", std::string("\x06") + Short("\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E")) +
          Entry("Font.Style", std::string("\x0B\x00", 2)) + Entry("MinFontSize", std::string("\x02\x00", 2)) +
          Entry("MaxFontSize", std::string("\x02\x00", 2)) + Entry("Left", "\x02\x50") + Entry("Top", "\x02\x20") +
          std::string("\x00\x00", 2);
@@ -129,7 +129,7 @@ void FontFileTest::styleMembersInOrder() {
   s.italic = true;
   s.bold = true;
   const std::string stream = WriteFontStream(s);
-  QVERIFY(stream.find(Entry("Font.Style", "\x0B" + Short("fsBold") + Short("fsItalic") + std::string(1, '\0'))) !=
+  QVERIFY(stream.find(Entry("Font.Style", std::string("\x0B") + Short("fsBold") + Short("fsItalic") + std::string(1, '\0'))) !=
           std::string::npos);
 }
 
@@ -160,7 +160,7 @@ void FontFileTest::integersTakeTheSmallestTag() {
 void FontFileTest::longFaceNameUsesLongString() {
   FontState s;
   s.name = std::string(255, 'a');
-  QVERIFY(WriteFontStream(s).find(Entry("Font.Name", "\x06" + Short(s.name))) != std::string::npos);
+  QVERIFY(WriteFontStream(s).find(Entry("Font.Name", std::string("\x06") + Short(s.name))) != std::string::npos);
   s.name = std::string(256, 'b');
   const std::string stream = WriteFontStream(s);
   QVERIFY(stream.find(Short("Font.Name") + std::string("\x0C\x00\x01\x00\x00", 5) + s.name) != std::string::npos);
@@ -252,13 +252,13 @@ void FontFileTest::faultStopsReading_data() {
     QTest::newRow(name) << Bytes(height + fault + top) << -20 << 32;
   };
   row("unknown entry", Entry("Font.Weight", "\x02\x01"));
-  row("height as a string", Entry("Font.Height", "\x06" + Short("12")));
+  row("height as a string", Entry("Font.Height", std::string("\x06") + Short("12")));
   row("name as an integer", Entry("Font.Name", "\x02\x01"));
   row("unknown charset name", Entry("Font.Charset", Ident("KLINGON_CHARSET")));
   row("unknown colour name", Entry("Font.Color", Ident("clPlaid")));
   row("unknown pitch", Entry("Font.Pitch", Ident("fpWide")));
   row("pitch as an integer", Entry("Font.Pitch", "\x02\x01"));
-  row("unknown style member", Entry("Font.Style", "\x0B" + Short("fsShadow") + std::string(1, '\0')));
+  row("unknown style member", Entry("Font.Style", std::string("\x0B") + Short("fsShadow") + std::string(1, '\0')));
   row("style as an identifier", Entry("Font.Style", Ident("fsBold")));
   row("unknown value kind", Entry("MinFontSize", "\x05\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"));
   row("long string longer than the stream", Entry("Font.Name", std::string("\x0C\xFF\xFF\xFF\x7F", 5)));
@@ -278,7 +278,7 @@ void FontFileTest::faultStopsReading() {
 }
 
 void FontFileTest::missingEntriesKeepTheirValues() {
-  const std::string stream = kHead + Entry("Font.Style", "\x0B" + Short("fsUnderline") + std::string(1, '\0')) +
+  const std::string stream = kHead + Entry("Font.Style", std::string("\x0B") + Short("fsUnderline") + std::string(1, '\0')) +
                              std::string("\x00\x00", 2);
   FontState read;
   read.bold = true;  // a set replaces the whole style
@@ -313,7 +313,7 @@ void FontFileTest::prefixByteBeforeClassName() {
 void FontFileTest::namesIgnoreCase() {
   const std::string stream = kHead + Entry("FONT.CHARSET", Ident("ansi_charset")) +
                              Entry("font.color", Ident("CLRED")) +
-                             Entry("Font.Style", "\x0B" + Short("FSBOLD") + std::string(1, '\0')) +
+                             Entry("Font.Style", std::string("\x0B") + Short("FSBOLD") + std::string(1, '\0')) +
                              std::string("\x00\x00", 2);
   FontState read;
   QVERIFY(ReadFontStream(stream, read));
