@@ -1,6 +1,7 @@
 // The runs of ISO-2022-JP text that need none of the converter's state: JIS X 0208 pairs in the
 // two-byte mode and text bytes in the ASCII mode. Each has a plain loop and a fast one that gives the
-// same result (16 bytes at a time with SSE2, which every x86-64 processor has; the plain loop elsewhere).
+// same result (16 bytes at a time with SSE2, which every x86-64 processor has; the plain loop elsewhere;
+// and 32 at a time with AVX2, for the processors that have it).
 // The fast ones are inline: the converter calls them for every run, and most runs are short.
 #pragma once
 #include <cstddef>
@@ -9,6 +10,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
 #endif
 
 namespace charset::jis {
@@ -83,6 +87,58 @@ inline std::size_t CopyTextRun(const unsigned char* s, std::size_t n, char* out)
   }
   return i + CopyTextRunPlain(s + i, n - i, out + i);
 }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PLUMEREAD_JIS_RUNS_AVX2 1
+
+// The same runs 32 bytes at a time, for processors with AVX2 (ask HasAvx2 first); the rest of a piece
+// shorter than 32 bytes goes to the 16-byte forms.
+namespace wide {
+
+inline bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
+
+__attribute__((target("avx2"))) inline std::size_t FittingPrefix(int fits) {
+  return static_cast<std::size_t>(__builtin_ctz(~static_cast<unsigned>(fits)));
+}
+
+// As vector::ShiftJisPairs, on sixteen pairs.
+__attribute__((target("avx2"))) inline __m256i ShiftJisPairs(__m256i bytes) {
+  const __m256i half = _mm256_avg_epu8(bytes, _mm256_setzero_si256());
+  const __m256i highRows = _mm256_and_si256(_mm256_cmpgt_epi8(bytes, _mm256_set1_epi8(0x5E)), _mm256_set1_epi8(0x40));
+  const __m256i lead = _mm256_add_epi8(_mm256_add_epi8(half, _mm256_set1_epi8(0x70)), highRows);
+  const __m256i oddRow =
+      _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_slli_epi16(bytes, 8), _mm256_set1_epi16(0x0100)), _mm256_set1_epi16(0x0100));
+  const __m256i oddRowStep =
+      _mm256_sub_epi8(_mm256_set1_epi8(static_cast<char>(0xA1)), _mm256_cmpgt_epi8(bytes, _mm256_set1_epi8(0x5F)));
+  const __m256i trail = _mm256_add_epi8(_mm256_add_epi8(bytes, _mm256_set1_epi8(0x7E)), _mm256_and_si256(oddRow, oddRowStep));
+  return _mm256_blendv_epi8(trail, lead, _mm256_set1_epi16(0x00FF));
+}
+
+__attribute__((target("avx2"))) inline std::size_t ConvertPairRun(const unsigned char* s, std::size_t n, char* out) {
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const int fits =
+        _mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(-34), _mm256_add_epi8(bytes, _mm256_set1_epi8(0x5F))));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), ShiftJisPairs(bytes));
+    if (fits != -1) return i + (FittingPrefix(fits) & ~std::size_t{1});
+  }
+  return i + jis::ConvertPairRun(s + i, n - i, out + i);
+}
+
+__attribute__((target("avx2"))) inline std::size_t CopyTextRun(const unsigned char* s, std::size_t n, char* out) {
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const int fits = _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(bytes, _mm256_set1_epi8(0x20)), bytes));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
+    if (fits != -1) return i + FittingPrefix(fits);
+  }
+  return i + jis::CopyTextRun(s + i, n - i, out + i);
+}
+
+}  // namespace wide
+#endif
 
 #else
 

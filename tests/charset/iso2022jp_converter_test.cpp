@@ -25,26 +25,44 @@ struct RunResult {
 
 RunResult CallRun(Run run, const std::string& text) {
   constexpr char kGuard = '\x55';
-  std::vector<char> out(text.size() + 32, kGuard);
+  std::vector<char> out(text.size() + 64, kGuard);
   const std::size_t read = run(reinterpret_cast<const unsigned char*>(text.data()), text.size(), out.data());
   bool kept = true;
   for (std::size_t k = text.size(); k < out.size(); ++k) kept = kept && out[k] == kGuard;
   return {read, std::string(out.data(), read), kept};
 }
 
-void ExpectSameRun(Run fast, Run plain, const std::string& text) {
-  const RunResult f = CallRun(fast, text);
+// The fast forms of a run that this processor can take: 16 bytes at a time, and 32 with AVX2.
+std::vector<Run> FastPairRuns() {
+  std::vector<Run> runs = {charset::jis::ConvertPairRun};
+#if defined(PLUMEREAD_JIS_RUNS_AVX2)
+  if (charset::jis::wide::HasAvx2()) runs.push_back(charset::jis::wide::ConvertPairRun);
+#endif
+  return runs;
+}
+std::vector<Run> FastTextRuns() {
+  std::vector<Run> runs = {charset::jis::CopyTextRun};
+#if defined(PLUMEREAD_JIS_RUNS_AVX2)
+  if (charset::jis::wide::HasAvx2()) runs.push_back(charset::jis::wide::CopyTextRun);
+#endif
+  return runs;
+}
+
+void ExpectSameRun(const std::vector<Run>& fastRuns, Run plain, const std::string& text) {
   const RunResult p = CallRun(plain, text);
-  ASSERT_EQ(f.read, p.read) << testing::PrintToString(text);
-  ASSERT_EQ(f.written, p.written) << testing::PrintToString(text);
-  ASSERT_TRUE(f.pastEndKept) << testing::PrintToString(text);
+  for (const Run fast : fastRuns) {
+    const RunResult f = CallRun(fast, text);
+    ASSERT_EQ(f.read, p.read) << testing::PrintToString(text);
+    ASSERT_EQ(f.written, p.written) << testing::PrintToString(text);
+    ASSERT_TRUE(f.pastEndKept) << testing::PrintToString(text);
+  }
 }
 
 // Bytes that end or cut a run, or sit just inside the ranges.
 const unsigned char kEdgeBytes[] = {0x00, 0x0A, 0x0D, 0x0E, 0x0F, 0x1B, 0x1F, 0x20, 0x21, 0x5E, 0x5F,
                                     0x60, 0x7E, 0x7F, 0x80, 0xA0, 0xA1, 0xDF, 0xFE, 0xFF};
 
-// Every JIS X 0208 pair, at every place in a block of 16.
+// Every JIS X 0208 pair, at every place in a block of 32.
 TEST(Iso2022JpRunsTest, EveryPairConvertsAsThePlainLoopDoes) {
   std::string all;
   for (int first = 0x21; first <= 0x7E; ++first) {
@@ -53,17 +71,17 @@ TEST(Iso2022JpRunsTest, EveryPairConvertsAsThePlainLoopDoes) {
       all += static_cast<char>(second);
     }
   }
-  for (std::size_t shift = 0; shift < 16; shift += 2) {
+  for (std::size_t shift = 0; shift < 32; shift += 2) {
     const std::string text = all.substr(shift);
-    ExpectSameRun(charset::jis::ConvertPairRun, charset::jis::ConvertPairRunPlain, text);
-    EXPECT_EQ(CallRun(charset::jis::ConvertPairRun, text).read, text.size() & ~std::size_t{1});
+    ExpectSameRun(FastPairRuns(), charset::jis::ConvertPairRunPlain, text);
+    EXPECT_EQ(CallRun(charset::jis::ConvertPairRunPlain, text).read, text.size());
   }
 }
 
 // Runs of every length up to a few blocks, cut by an edge byte anywhere or not at all.
 TEST(Iso2022JpRunsTest, RunsEndWhereThePlainLoopsEnd) {
   std::mt19937 random(14);
-  for (std::size_t length = 0; length <= 80; ++length) {
+  for (std::size_t length = 0; length <= 100; ++length) {
     for (int trial = 0; trial < 60; ++trial) {
       std::string text;
       for (std::size_t k = 0; k < length; ++k) text += static_cast<char>(0x21 + random() % 94);
@@ -71,12 +89,12 @@ TEST(Iso2022JpRunsTest, RunsEndWhereThePlainLoopsEnd) {
         const int cuts = 1 + static_cast<int>(random() % 3);
         for (int c = 0; c < cuts; ++c) text[random() % length] = static_cast<char>(kEdgeBytes[random() % sizeof kEdgeBytes]);
       }
-      ExpectSameRun(charset::jis::ConvertPairRun, charset::jis::ConvertPairRunPlain, text);
+      ExpectSameRun(FastPairRuns(), charset::jis::ConvertPairRunPlain, text);
       // Text runs: the same bytes with the upper half mixed in, which goes out as it is.
       for (char& b : text) {
         if (random() % 5 == 0) b = static_cast<char>(0x80 + random() % 128);
       }
-      ExpectSameRun(charset::jis::CopyTextRun, charset::jis::CopyTextRunPlain, text);
+      ExpectSameRun(FastTextRuns(), charset::jis::CopyTextRunPlain, text);
     }
   }
 }
