@@ -114,14 +114,29 @@ __attribute__((target("avx2"))) inline __m256i ShiftJisPairs(__m256i bytes) {
   return _mm256_blendv_epi8(trail, lead, _mm256_set1_epi16(0x00FF));
 }
 
+// As vector::JisBytes, on 32 bytes.
+__attribute__((target("avx2"))) inline unsigned JisBytes(__m256i bytes) {
+  return static_cast<unsigned>(
+      _mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(-34), _mm256_add_epi8(bytes, _mm256_set1_epi8(0x5F)))));
+}
+
+// Two blocks a step while 64 bytes are left: most runs in mail end within 64 bytes, so the step's one
+// test for the run's end is mostly foretold right, where a test after each block would often not be.
 __attribute__((target("avx2"))) inline std::size_t ConvertPairRun(const unsigned char* s, std::size_t n, char* out) {
   std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 32));
+    const unsigned long long fits = JisBytes(low) | static_cast<unsigned long long>(JisBytes(high)) << 32;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), ShiftJisPairs(low));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 32), ShiftJisPairs(high));
+    if (fits != ~0ull) return i + (static_cast<std::size_t>(__builtin_ctzll(~fits)) & ~std::size_t{1});
+  }
   for (; i + 32 <= n; i += 32) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    const int fits =
-        _mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(-34), _mm256_add_epi8(bytes, _mm256_set1_epi8(0x5F))));
+    const unsigned fits = JisBytes(bytes);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), ShiftJisPairs(bytes));
-    if (fits != -1) return i + (FittingPrefix(fits) & ~std::size_t{1});
+    if (fits != ~0u) return i + (FittingPrefix(static_cast<int>(fits)) & ~std::size_t{1});
   }
   return i + jis::ConvertPairRun(s + i, n - i, out + i);
 }
