@@ -40,15 +40,16 @@ namespace vector {
 // The number of bytes before the first whose bit in `fits` (one bit a byte, 16 bytes) is clear.
 inline std::size_t FittingPrefix(int fits) { return static_cast<std::size_t>(__builtin_ctz(~static_cast<unsigned>(fits))); }
 
-// One bit a byte for the bytes 21-7E: b - 21 below 94 unsigned, which is b + 5F below -22 signed.
+// One bit a byte for the bytes 21-7E: b - 21 below 94 unsigned, which is b + 5F below -34 signed.
 inline int JisBytes(__m128i bytes) {
   return _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_set1_epi8(-34), _mm_add_epi8(bytes, _mm_set1_epi8(0x5F))));
 }
 
 // Eight JIS X 0208 pairs (first bytes at even places) to their Shift_JIS pairs, by the arithmetic of
 // SjisLead and SjisTrail. Lead: (first + 1) / 2 + 70, from row 63 (first 5F) + B0. Trail: in even rows
-// second + 7E; in odd rows second + 1F, from cell 64 (second 60) + 20, which is second + 7E + A1 (- 5F)
-// and one more from cell 64. Each formula is worked on every byte; the places pick which one counts.
+// second + 7E; in odd rows second + 1F, from cell 64 (second 60) + 20, worked as second + 7E, then + A1
+// (which wraps to - 5F) and one more from cell 64. Each formula is worked on every byte; the place
+// picks which one counts.
 inline __m128i ShiftJisPairs(__m128i bytes) {
   const __m128i half = _mm_avg_epu8(bytes, _mm_setzero_si128());  // (b + 1) / 2
   const __m128i highRows = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x5E)), _mm_set1_epi8(0x40));
@@ -120,8 +121,9 @@ __attribute__((target("avx2"))) inline unsigned JisBytes(__m256i bytes) {
       _mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(-34), _mm256_add_epi8(bytes, _mm256_set1_epi8(0x5F)))));
 }
 
-// Two blocks a step while 64 bytes are left: most runs in mail end within 64 bytes, so the step's one
-// test for the run's end is mostly foretold right, where a test after each block would often not be.
+// As jis::ConvertPairRun, with two blocks a step while 64 bytes are left: most runs in mail end within
+// 64 bytes, so the step's one test for the run's end is mostly foretold right, where a test after each
+// block would often not be.
 __attribute__((target("avx2"))) inline std::size_t ConvertPairRun(const unsigned char* s, std::size_t n, char* out) {
   std::size_t i = 0;
   for (; i + 64 <= n; i += 64) {
@@ -141,6 +143,7 @@ __attribute__((target("avx2"))) inline std::size_t ConvertPairRun(const unsigned
   return i + jis::ConvertPairRun(s + i, n - i, out + i);
 }
 
+// As jis::CopyTextRun.
 __attribute__((target("avx2"))) inline std::size_t CopyTextRun(const unsigned char* s, std::size_t n, char* out) {
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
