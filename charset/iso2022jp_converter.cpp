@@ -1,6 +1,7 @@
 // ISO-2022-JP to Shift_JIS, fed in pieces.
 #include "charset/iso2022jp_converter.h"
 
+#include "charset/iso2022jp_runs.h"
 #include "charset/jis_x0208.h"
 
 namespace charset {
@@ -124,37 +125,92 @@ char* Iso2022JpConverter::Convert(const char* text, std::size_t n, char* out) {
   const auto* t = reinterpret_cast<const unsigned char*>(text);
   std::size_t i = 0;
   while (i < n) {
-    // Runs that need no state: two-byte characters, ASCII that goes out as it is, a CR LF and a
-    // three-byte designation. None holds a lone line break, so the CR state stays as it was: clear.
     if (wait_ == kChar && !folder_.AfterCr()) {
-      if (mode_ == kModeKanji) {
-        while (i + 1 < n && jis::IsJisByte(t[i]) && jis::IsJisByte(t[i + 1])) {
-          out = jis::PutJisPair(out, t[i], t[i + 1]);
-          i += 2;
-        }
-      } else if (mode_ == kModeAscii) {
-        for (; i < n && t[i] >= 0x20; ++i) *out++ = static_cast<char>(t[i]);  // up to line breaks, ESC, SO, SI
-      }
-      if (i + 2 < n) {
-        if (t[i] == '\r' && t[i + 1] == '\n') {
-          out = Feed(kLineBreak, out);
-          i += 2;
-          continue;
-        }
-        if (t[i] == kEsc) {
-          if (const int mode = DesignatedMode(t[i + 1], t[i + 2])) {
-            mode_ = mode;
-            i += 3;
-            continue;
-          }
-        }
-      }
+      mode_ = ConvertRuns(t, i, n, out, mode_);
       if (i >= n) break;
     }
     const int c = folder_.Fold(t[i++]);
     if (c != LineBreakFolder::kSkip) out = Feed(c, out);
   }
   return out;
+}
+
+namespace {
+
+// Runs that need no state: two-byte characters, ASCII that goes out as it is, a CR LF and a
+// three-byte designation, one after another from t[at] while they come; returns the mode they leave.
+// None holds a lone line break, so the CR state stays as it was: clear. The mode is a local, not the
+// member, because a write through `out` could alias the member and force it to be read back after
+// every character. `Runs` gives the run loops (16 or 32 bytes at a time).
+template <typename Runs>
+[[gnu::always_inline]] inline int TakeRuns(const unsigned char* t, std::size_t& at, std::size_t n, char*& to, int mode,
+                                           LineBreaks breaks) {
+  std::size_t i = at;
+  char* out = to;
+  for (;;) {
+    // The runs may write past their ends up to the piece's length, which the room for the piece
+    // holds: no byte has taken more than three bytes of it.
+    if (mode == kModeKanji) {
+      const std::size_t read = Runs::Pairs(t + i, n - i, out);
+      out += read;
+      i += read;
+    } else if (mode == kModeAscii) {
+      const std::size_t copied = Runs::Text(t + i, n - i, out);  // up to line breaks, ESC, SO, SI
+      out += copied;
+      i += copied;
+    }
+    if (i + 2 >= n) break;
+    if (t[i] == '\r' && t[i + 1] == '\n') {
+      out = PutLineBreak(out, breaks);
+      i += 2;
+    } else if (const int designated = t[i] == kEsc ? DesignatedMode(t[i + 1], t[i + 2]) : 0) {
+      mode = designated;
+      i += 3;
+    } else {
+      break;
+    }
+  }
+  at = i;
+  to = out;
+  return mode;
+}
+
+struct NarrowRuns {
+  static std::size_t Pairs(const unsigned char* s, std::size_t n, char* out) { return jis::ConvertPairRun(s, n, out); }
+  static std::size_t Text(const unsigned char* s, std::size_t n, char* out) { return jis::CopyTextRun(s, n, out); }
+};
+
+using RunTaker = int (*)(const unsigned char*, std::size_t&, std::size_t, char*&, int, LineBreaks);
+
+int TakeNarrowRuns(const unsigned char* t, std::size_t& at, std::size_t n, char*& to, int mode, LineBreaks breaks) {
+  return TakeRuns<NarrowRuns>(t, at, n, to, mode, breaks);
+}
+
+#if defined(PLUMEREAD_JIS_RUNS_AVX2)
+struct WideRuns {
+  __attribute__((target("avx2"))) static std::size_t Pairs(const unsigned char* s, std::size_t n, char* out) {
+    return jis::wide::ConvertPairRun(s, n, out);
+  }
+  __attribute__((target("avx2"))) static std::size_t Text(const unsigned char* s, std::size_t n, char* out) {
+    return jis::wide::CopyTextRun(s, n, out);
+  }
+};
+
+__attribute__((target("avx2"))) int TakeWideRuns(const unsigned char* t, std::size_t& at, std::size_t n, char*& to, int mode,
+                                                  LineBreaks breaks) {
+  return TakeRuns<WideRuns>(t, at, n, to, mode, breaks);
+}
+
+RunTaker ChooseRunTaker() { return jis::wide::HasAvx2() ? TakeWideRuns : TakeNarrowRuns; }
+#else
+RunTaker ChooseRunTaker() { return TakeNarrowRuns; }
+#endif
+
+}  // namespace
+
+int Iso2022JpConverter::ConvertRuns(const unsigned char* t, std::size_t& at, std::size_t n, char*& to, int mode) const {
+  static const RunTaker take = ChooseRunTaker();
+  return take(t, at, n, to, mode, breaks_);
 }
 
 char* Iso2022JpConverter::Finish(char* out) {

@@ -30,6 +30,7 @@ class Iso2022JpConverter {
  private:
   static constexpr int kAsciiMode = 7;
   char* Feed(int c, char* out);
+  int ConvertRuns(const unsigned char* t, std::size_t& at, std::size_t n, char*& to, int mode) const;
 
   Unmappable unmappable_;
   LineBreaks breaks_;
