@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <optional>
 #include <vector>
 
@@ -211,20 +210,16 @@ bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, const De
   if (text::Contains(text, std::string_view("\x1b", 1)) || std::any_of(text.begin(), text.end(), [](char c) {
         return static_cast<unsigned char>(c) >= 0x80;
       })) {
-    try {
-      if (const std::optional<RawHeaderRuns> runs = FindRawHeaderRuns(text, options)) {
-        std::string work;
-        if (!DecodeWordSteps(runs->marked, work, unmappable)) {
-          work = runs->marked;
-          text::NormaliseLineBreaksInPlace(work);
-        }
-        if (PutRawRunsBack(work, *runs)) {
-          decoded = std::move(work);
-          return true;
-        }
+    if (const std::optional<RawHeaderRuns> runs = FindRawHeaderRuns(text, options)) {
+      std::string work;
+      if (!DecodeWordSteps(runs->marked, work, unmappable)) {
+        work = runs->marked;
+        text::NormaliseLineBreaksInPlace(work);
       }
-    } catch (const std::exception&) {
-      return false;
+      if (PutRawRunsBack(work, *runs)) {
+        decoded = std::move(work);
+        return true;
+      }
     }
   }
   return DecodeWordSteps(text, decoded, unmappable);
@@ -233,50 +228,46 @@ bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, const De
 // The steps of the header words over the whole text: spaces in B words, the codec pass, misspelt
 // labels, the labels the codec does not know, raw ISO-2022-JP.
 bool DecodeWordSteps(std::string_view text, std::string& decoded, charset::Unmappable unmappable) {
-  try {
-    // The text as the steps leave it, once one of them has changed it; `text` itself is only read.
-    std::string work;
-    bool changed = false;
-    std::string out;
-    const bool spacesGo = text::Contains(text, "=?") && RemoveSpacesInBWords(text, out);
-    if (spacesGo) {
+  // The text as the steps leave it, once one of them has changed it; `text` itself is only read.
+  std::string work;
+  bool changed = false;
+  std::string out;
+  const bool spacesGo = text::Contains(text, "=?") && RemoveSpacesInBWords(text, out);
+  if (spacesGo) {
+    work = std::move(out);
+    changed = true;
+  }
+  // The codec pass runs on every header: it decodes the words it knows, joins adjacent words and
+  // brings the whole text to Shift_JIS.
+  if (auto collected = CollectHeaderWords(changed ? std::string_view(work) : text)) {
+    std::string().swap(work);
+    if (auto converted = ConvertCollected(*collected, unmappable)) {
+      work = std::move(*converted);
+      changed = true;
+    } else if (spacesGo) {
+      (void)RemoveSpacesInBWords(text, work);  // the pass failed: back to the text before it
+    }
+  }
+  if (!changed) work.assign(text);
+  if (DecodeMisspeltJisWords(work, unmappable)) changed = true;
+  // Labels that the codec does not know, each with the charset its words are in.
+  for (const Label& foreign : Labels()) {
+    if (foreign.code == CharsetCode::Iso2022Jp || !text::ContainsNoCase(work, foreign.text)) continue;
+    if (DecodeWordsOfCharset(work, out, foreign.code, unmappable)) {
       work = std::move(out);
       changed = true;
     }
-    // The codec pass runs on every header: it decodes the words it knows, joins adjacent words and
-    // brings the whole text to Shift_JIS.
-    if (auto collected = CollectHeaderWords(changed ? std::string_view(work) : text)) {
-      std::string().swap(work);
-      if (auto converted = ConvertCollected(*collected, unmappable)) {
-        work = std::move(*converted);
-        changed = true;
-      } else if (spacesGo) {
-        (void)RemoveSpacesInBWords(text, work);  // the pass failed: back to the text before it
-      }
-    }
-    if (!changed) work.assign(text);
-    if (DecodeMisspeltJisWords(work, unmappable)) changed = true;
-    // Labels that the codec does not know, each with the charset its words are in.
-    for (const Label& foreign : Labels()) {
-      if (foreign.code == CharsetCode::Iso2022Jp || !text::ContainsNoCase(work, foreign.text)) continue;
-      if (DecodeWordsOfCharset(work, out, foreign.code, unmappable)) {
-        work = std::move(out);
-        changed = true;
-      }
-    }
-    if (text::Contains(work, kJisKanjiIn)) {
-      if (auto sjis = codec::convert_to_sjis(codec::kIso2022Jp, work, unmappable)) {
-        work = std::move(*sjis);
-        changed = true;
-      }
-    }
-    if (!changed) return false;
-    text::NormaliseLineBreaksInPlace(work);
-    decoded = std::move(work);
-    return true;
-  } catch (const std::exception&) {
-    return false;
   }
+  if (text::Contains(work, kJisKanjiIn)) {
+    if (auto sjis = codec::convert_to_sjis(codec::kIso2022Jp, work, unmappable)) {
+      work = std::move(*sjis);
+      changed = true;
+    }
+  }
+  if (!changed) return false;
+  text::NormaliseLineBreaksInPlace(work);
+  decoded = std::move(work);
+  return true;
 }
 
 }  // namespace
