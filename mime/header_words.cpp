@@ -177,12 +177,49 @@ bool DecodeHeaderWords(std::string& text, const DecodeOptions& options) {
 }
 
 namespace {
-bool DecodeWordSteps(std::string_view text, std::string& decoded, charset::Unmappable unmappable);
-bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, const DecodeOptions& options);
+
+// Whether a text written with kept characters may hold one: every kept character begins with the byte
+// 85, so a text without that byte holds none.
+bool MayHoldKeptCharacter(std::string_view text) {
+  return text.find(static_cast<char>(charset::kKeptFirstLead)) != std::string_view::npos;
+}
+
+// Follows the texts a pass of the steps writes. The conversions of the two result forms part only at
+// a character that cp932 cannot hold, and in the Unicode result's form that character is written as
+// a kept character: a pass whose texts never held one wrote the Shift_JIS result's texts, step by step.
+class KeptCharacterTrace {
+ public:
+  void Look(std::string_view written) {
+    if (!mayHoldKept_ && MayHoldKeptCharacter(written)) mayHoldKept_ = true;
+  }
+  bool MayHoldKept() const { return mayHoldKept_; }
+
+ private:
+  bool mayHoldKept_ = false;
+};
+
+bool DecodeWordSteps(std::string_view text, std::string& decoded, charset::Unmappable unmappable,
+                     KeptCharacterTrace& trace);
+bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, const DecodeOptions& options,
+                           KeptCharacterTrace& trace);
+
 }  // namespace
 
 bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded, const DecodeOptions& options) {
-  if (options.resultCode != ResultCode::Unicode) return DecodeHeaderWordsOnce(text, decoded, options);
+  KeptCharacterTrace trace;
+  if (options.resultCode != ResultCode::Unicode) return DecodeHeaderWordsOnce(text, decoded, options, trace);
+  // One pass in the Unicode result's form is the Shift_JIS result's text when no kept character was
+  // written on the way; otherwise both forms are read (see DecodeHeaderWordsInBothForms).
+  std::string kept;
+  const bool changed = DecodeHeaderWordsOnce(text, kept, options, trace);
+  if (trace.MayHoldKept()) return DecodeHeaderWordsInBothForms(text, decoded, options);
+  if (changed) decoded = std::move(kept);
+  return changed;
+}
+
+bool DecodeHeaderWordsInBothForms(std::string_view text, std::string& decoded, const DecodeOptions& options) {
+  KeptCharacterTrace trace;
+  if (options.resultCode != ResultCode::Unicode) return DecodeHeaderWordsOnce(text, decoded, options, trace);
   // A header's steps read their own output again (words of one charset after another, the whole text
   // detected anew), and a kept character's bytes are not the geta mark's: now and then a later step
   // reads the text another way. The Unicode result must show the Shift_JIS result's text, so it is
@@ -190,9 +227,9 @@ bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded, const Deco
   DecodeOptions shiftJis = options;
   shiftJis.resultCode = ResultCode::ShiftJis;
   std::string substituted;
-  const bool changed = DecodeHeaderWordsOnce(text, substituted, shiftJis);
+  const bool changed = DecodeHeaderWordsOnce(text, substituted, shiftJis, trace);
   std::string kept;
-  if (DecodeHeaderWordsOnce(text, kept, options) == changed &&
+  if (DecodeHeaderWordsOnce(text, kept, options, trace) == changed &&
       (!changed || unicode::SubstituteKeptCharacters(kept) == substituted)) {
     if (changed) decoded = std::move(kept);
     return changed;
@@ -203,7 +240,8 @@ bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded, const Deco
 
 namespace {
 
-bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, const DecodeOptions& options) {
+bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, const DecodeOptions& options,
+                           KeptCharacterTrace& trace) {
   if (text.empty()) return false;
   const charset::Unmappable unmappable = UnmappableFor(options);
   // Raw text read in a code of its own stands aside as markers while the words are decoded.
@@ -211,8 +249,9 @@ bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, const De
         return static_cast<unsigned char>(c) >= 0x80;
       })) {
     if (const std::optional<RawHeaderRuns> runs = FindRawHeaderRuns(text, options)) {
+      for (const std::string& run : runs->converted) trace.Look(run);
       std::string work;
-      if (!DecodeWordSteps(runs->marked, work, unmappable)) {
+      if (!DecodeWordSteps(runs->marked, work, unmappable, trace)) {
         work = runs->marked;
         text::NormaliseLineBreaksInPlace(work);
       }
@@ -222,12 +261,13 @@ bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, const De
       }
     }
   }
-  return DecodeWordSteps(text, decoded, unmappable);
+  return DecodeWordSteps(text, decoded, unmappable, trace);
 }
 
 // The steps of the header words over the whole text: spaces in B words, the codec pass, misspelt
 // labels, the labels the codec does not know, raw ISO-2022-JP.
-bool DecodeWordSteps(std::string_view text, std::string& decoded, charset::Unmappable unmappable) {
+bool DecodeWordSteps(std::string_view text, std::string& decoded, charset::Unmappable unmappable,
+                     KeptCharacterTrace& trace) {
   // The text as the steps leave it, once one of them has changed it; `text` itself is only read.
   std::string work;
   bool changed = false;
@@ -243,24 +283,30 @@ bool DecodeWordSteps(std::string_view text, std::string& decoded, charset::Unmap
     std::string().swap(work);
     if (auto converted = ConvertCollected(*collected, unmappable)) {
       work = std::move(*converted);
+      trace.Look(work);
       changed = true;
     } else if (spacesGo) {
       (void)RemoveSpacesInBWords(text, work);  // the pass failed: back to the text before it
     }
   }
   if (!changed) work.assign(text);
-  if (DecodeMisspeltJisWords(work, unmappable)) changed = true;
+  if (DecodeMisspeltJisWords(work, unmappable)) {
+    trace.Look(work);
+    changed = true;
+  }
   // Labels that the codec does not know, each with the charset its words are in.
   for (const Label& foreign : Labels()) {
     if (foreign.code == CharsetCode::Iso2022Jp || !text::ContainsNoCase(work, foreign.text)) continue;
     if (DecodeWordsOfCharset(work, out, foreign.code, unmappable)) {
       work = std::move(out);
+      trace.Look(work);
       changed = true;
     }
   }
   if (text::Contains(work, kJisKanjiIn)) {
     if (auto sjis = codec::convert_to_sjis(codec::kIso2022Jp, work, unmappable)) {
       work = std::move(*sjis);
+      trace.Look(work);
       changed = true;
     }
   }

@@ -17,6 +17,11 @@ namespace mime {
 // The same, leaving the text as it is: true with the decoded text in `decoded`.
 [[nodiscard]] bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded,
                                        const DecodeOptions& options);
+// DecodeHeaderWordsOf by its plain rule, which the one above follows in a single pass where it can: a
+// Unicode result read in both forms, its text taken where the Shift_JIS result reads the same (the
+// kept characters aside), the Shift_JIS result's text otherwise.
+[[nodiscard]] bool DecodeHeaderWordsInBothForms(std::string_view text, std::string& decoded,
+                                                const DecodeOptions& options);
 
 // Copies the text without the spaces inside the encoded text of B words, so a B word broken by
 // spaces decodes whole. False (output untouched) unless the text holds "=?", "?=" and "?b?".

@@ -86,4 +86,41 @@ INSTANTIATE_TEST_SUITE_P(
         StepsCase{"ChosenJisRawAndAnEmojiWord", TextCode::Iso2022Jp, "S: \x1b$B$\"\x1b(B =?utf-8?B?8J+YgA==?=", true, "S: \x82\xa0 \x81\xac", "S: \x82\xa0 \x85\xaf\x86\xd4\x86\xaf"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
+// Pieces of header text whose pairs, in every text code, take each step after every other: words of
+// each label (some with characters cp932 cannot hold, some damaged), raw text of each code, and plain
+// text that a step reads as well.
+constexpr const char* kPieces[] = {
+    "=?utf-8?B?8J+YgA==?=", "=?utf-8?B?5pel?=", "=?EUC-JP?B?xvzL3Ljs?=", "=?shift_jis?B?k/o=?=",
+    "=?ISO-2022-JP?B?GyRCJCIbKEI=?=", "=?utf-7?Q?+ZeU-?=", "=?utf-8?B?7ZWc?=", "=?utf-8?B?4oCN?=",
+    "=?utf-8?Q?=E2=80=8D?=", "=?utf-8?B?77u/5pel?=", "=?EUC-JP?B?j7DB?=", "=?ISO-2022-JP?B?GyQoRDBBGyhC?=",
+    "=?ISO-8859-1?Q?=85=A1?=", "=?ISO-2202-JP?Q?=1B$B$\"=1B(B?=", "=?utf-8?B?5pe?=", "=?utf-8?B?77yN?=",
+    "\xf0\x9f\x98\x80", "\xe6\x97\xa5", "\xef\xbb\xbf\xe6\x97\xa5", "\x1b$B$\"\x1b(B", "\x1b$(D0A\x1b(B",
+    "\x8f\xb0\xc1", "\x85\xa1\x86\xa1", "\xb6\xde", "\x93\xfa", "?utf-8? +2D3eAA-", "a  b",
+};
+
+TEST(HeaderWordsOnePassTest, AgreesWithBothFormsForEveryPairOfPieces) {
+  constexpr TextCode kCodes[] = {TextCode::Auto, TextCode::Iso2022Jp, TextCode::ShiftJis, TextCode::EucJp,
+                                 TextCode::Utf8};
+  int keptSeen = 0;
+  for (const TextCode code : kCodes) {
+    mime::DecodeOptions options;
+    options.textCode = code;
+    options.resultCode = mime::ResultCode::Unicode;
+    for (const char* first : kPieces) {
+      for (const char* second : kPieces) {
+        const std::string text = std::string("Subject: ") + first + " " + second;
+        std::string onePass;
+        std::string bothForms;
+        const bool changed = mime::DecodeHeaderWordsOf(text, onePass, options);
+        ASSERT_EQ(mime::DecodeHeaderWordsInBothForms(text, bothForms, options), changed) << text;
+        if (changed) {
+          EXPECT_EQ(onePass, bothForms) << text;
+          if (onePass.find('\x85') != std::string::npos) ++keptSeen;
+        }
+      }
+    }
+  }
+  EXPECT_GT(keptSeen, 100);  // the pairs reach the kept characters' side, not only the single pass
+}
+
 }  // namespace
