@@ -205,14 +205,38 @@ bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, const De
 
 }  // namespace
 
+namespace {
+
+// The Unicode result from its pass in the Unicode result's form (`kept`, `keptChanged`): a header's
+// steps read their own output again (words of one charset after another, the whole text detected
+// anew), and a kept character's bytes are not the geta mark's, so now and then a later step reads the
+// text another way. The Unicode result must show the Shift_JIS result's text, so it is checked against
+// it, and where they part the Shift_JIS text is taken.
+bool SettleAgainstShiftJis(std::string_view text, std::string& kept, bool keptChanged, std::string& decoded,
+                           const DecodeOptions& options) {
+  DecodeOptions shiftJis = options;
+  shiftJis.resultCode = ResultCode::ShiftJis;
+  KeptCharacterTrace trace;
+  std::string substituted;
+  const bool changed = DecodeHeaderWordsOnce(text, substituted, shiftJis, trace);
+  if (keptChanged == changed && (!changed || unicode::SubstituteKeptCharacters(kept) == substituted)) {
+    if (changed) decoded = std::move(kept);
+    return changed;
+  }
+  if (changed) decoded = std::move(substituted);
+  return changed;
+}
+
+}  // namespace
+
 bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded, const DecodeOptions& options) {
   KeptCharacterTrace trace;
   if (options.resultCode != ResultCode::Unicode) return DecodeHeaderWordsOnce(text, decoded, options, trace);
-  // One pass in the Unicode result's form is the Shift_JIS result's text when no kept character was
-  // written on the way; otherwise both forms are read (see DecodeHeaderWordsInBothForms).
+  // The pass in the Unicode result's form is the Shift_JIS result's text when no kept character was
+  // written on the way; otherwise it is checked as DecodeHeaderWordsInBothForms does.
   std::string kept;
   const bool changed = DecodeHeaderWordsOnce(text, kept, options, trace);
-  if (trace.MayHoldKept()) return DecodeHeaderWordsInBothForms(text, decoded, options);
+  if (trace.MayHoldKept()) return SettleAgainstShiftJis(text, kept, changed, decoded, options);
   if (changed) decoded = std::move(kept);
   return changed;
 }
@@ -220,22 +244,9 @@ bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded, const Deco
 bool DecodeHeaderWordsInBothForms(std::string_view text, std::string& decoded, const DecodeOptions& options) {
   KeptCharacterTrace trace;
   if (options.resultCode != ResultCode::Unicode) return DecodeHeaderWordsOnce(text, decoded, options, trace);
-  // A header's steps read their own output again (words of one charset after another, the whole text
-  // detected anew), and a kept character's bytes are not the geta mark's: now and then a later step
-  // reads the text another way. The Unicode result must show the Shift_JIS result's text, so it is
-  // checked against it, and where they part the Shift_JIS text is taken.
-  DecodeOptions shiftJis = options;
-  shiftJis.resultCode = ResultCode::ShiftJis;
-  std::string substituted;
-  const bool changed = DecodeHeaderWordsOnce(text, substituted, shiftJis, trace);
   std::string kept;
-  if (DecodeHeaderWordsOnce(text, kept, options, trace) == changed &&
-      (!changed || unicode::SubstituteKeptCharacters(kept) == substituted)) {
-    if (changed) decoded = std::move(kept);
-    return changed;
-  }
-  if (changed) decoded = std::move(substituted);
-  return changed;
+  const bool changed = DecodeHeaderWordsOnce(text, kept, options, trace);
+  return SettleAgainstShiftJis(text, kept, changed, decoded, options);
 }
 
 namespace {
