@@ -1,5 +1,6 @@
 // Benchmarks of encoded-word decoding: the codec's decode_mime_header and the header layer's
-// DecodeHeaderWords, from one word to a Subject of 20,000 folded words.
+// DecodeHeaderWords, from one word to a Subject of 20,000 folded words; for the Unicode result, its
+// single pass beside the plain rule that reads both forms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -65,5 +66,41 @@ void BM_DecodeHeaderWordsUtf8(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_DecodeHeaderWordsUtf8)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The Unicode result of the folded Subject, and of one with an emoji in each word (which a single
+// pass cannot settle): DecodeHeaderWordsOf, or the plain rule (`bothForms`).
+template <bool bothForms>
+void DecodeUnicodeSubject(benchmark::State& state, const std::string& subject) {
+  mime::DecodeOptions options;
+  options.resultCode = mime::ResultCode::Unicode;
+  for (auto _ : state) {
+    std::string decoded;
+    const bool changed = bothForms ? mime::DecodeHeaderWordsInBothForms(subject, decoded, options)
+                                   : mime::DecodeHeaderWordsOf(subject, decoded, options);
+    benchmark::DoNotOptimize(changed);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * subject.size()));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+std::string EmojiSubject(std::int64_t words) {
+  std::string subject = "Subject:";
+  for (std::int64_t i = 0; i < words; ++i) subject += " =?UTF-8?B?5Lu25ZCN8J+YgA==?=";  // 件名 and an emoji
+  return subject;
+}
+
+template <bool bothForms>
+void BM_DecodeHeaderWordsUnicode(benchmark::State& state) {
+  DecodeUnicodeSubject<bothForms>(state, UnfoldedSubject(static_cast<std::size_t>(state.range(0))));
+}
+BENCHMARK_TEMPLATE(BM_DecodeHeaderWordsUnicode, false)->Arg(100)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_DecodeHeaderWordsUnicode, true)->Arg(100)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+template <bool bothForms>
+void BM_DecodeHeaderWordsUnicodeEmoji(benchmark::State& state) {
+  DecodeUnicodeSubject<bothForms>(state, EmojiSubject(state.range(0)));
+}
+BENCHMARK_TEMPLATE(BM_DecodeHeaderWordsUnicodeEmoji, false)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_DecodeHeaderWordsUnicodeEmoji, true)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Fuzz target: DecodeHeaderWords on one header text, read by the labels (raw UTF-8 apart) or in each
-// text code a user may choose; a false answer must leave the text unchanged.
+// text code a user may choose; a false answer must leave the text unchanged. The Unicode result's
+// single pass must give what reading it in both forms gives.
 #include <cstdint>
 #include <string>
 
@@ -16,5 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string original(input.Rest());
   std::string text = original;
   if (!mime::DecodeHeaderWords(text, options)) FUZZ_REQUIRE(text == original);
+
+  options.resultCode = mime::ResultCode::Unicode;
+  std::string onePass;
+  std::string bothForms;
+  const bool changed = mime::DecodeHeaderWordsOf(original, onePass, options);
+  FUZZ_REQUIRE(mime::DecodeHeaderWordsInBothForms(original, bothForms, options) == changed);
+  FUZZ_REQUIRE(!changed || onePass == bothForms);
   return 0;
 }

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <optional>
 #include <vector>
 
@@ -178,23 +177,49 @@ bool DecodeHeaderWords(std::string& text, const DecodeOptions& options) {
 }
 
 namespace {
-bool DecodeWordSteps(std::string_view text, std::string& decoded, charset::Unmappable unmappable);
-bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, const DecodeOptions& options);
+
+// Whether a text written with kept characters may hold one: every kept character begins with the byte
+// 85, so a text without that byte holds none.
+bool MayHoldKeptCharacter(std::string_view text) {
+  return text.find(static_cast<char>(charset::kKeptFirstLead)) != std::string_view::npos;
+}
+
+// Follows the texts a pass of the steps writes. The conversions of the two result forms part only at
+// a character that cp932 cannot hold, and in the Unicode result's form that character is written as
+// a kept character: a pass whose texts never held one wrote the Shift_JIS result's texts, step by step.
+class KeptCharacterTrace {
+ public:
+  void Look(std::string_view written) {
+    if (!mayHoldKept_ && MayHoldKeptCharacter(written)) mayHoldKept_ = true;
+  }
+  bool MayHoldKept() const { return mayHoldKept_; }
+
+ private:
+  bool mayHoldKept_ = false;
+};
+
+bool DecodeWordSteps(std::string_view text, std::string& decoded, charset::Unmappable unmappable,
+                     KeptCharacterTrace& trace);
+bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, const DecodeOptions& options,
+                           KeptCharacterTrace& trace);
+
 }  // namespace
 
-bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded, const DecodeOptions& options) {
-  if (options.resultCode != ResultCode::Unicode) return DecodeHeaderWordsOnce(text, decoded, options);
-  // A header's steps read their own output again (words of one charset after another, the whole text
-  // detected anew), and a kept character's bytes are not the geta mark's: now and then a later step
-  // reads the text another way. The Unicode result must show the Shift_JIS result's text, so it is
-  // checked against it, and where they part the Shift_JIS text is taken.
+namespace {
+
+// The Unicode result from its pass in the Unicode result's form (`kept`, `keptChanged`): a header's
+// steps read their own output again (words of one charset after another, the whole text detected
+// anew), and a kept character's bytes are not the geta mark's, so now and then a later step reads the
+// text another way. The Unicode result must show the Shift_JIS result's text, so it is checked against
+// it, and where they part the Shift_JIS text is taken.
+bool SettleAgainstShiftJis(std::string_view text, std::string& kept, bool keptChanged, std::string& decoded,
+                           const DecodeOptions& options) {
   DecodeOptions shiftJis = options;
   shiftJis.resultCode = ResultCode::ShiftJis;
+  KeptCharacterTrace trace;
   std::string substituted;
-  const bool changed = DecodeHeaderWordsOnce(text, substituted, shiftJis);
-  std::string kept;
-  if (DecodeHeaderWordsOnce(text, kept, options) == changed &&
-      (!changed || unicode::SubstituteKeptCharacters(kept) == substituted)) {
+  const bool changed = DecodeHeaderWordsOnce(text, substituted, shiftJis, trace);
+  if (keptChanged == changed && (!changed || unicode::SubstituteKeptCharacters(kept) == substituted)) {
     if (changed) decoded = std::move(kept);
     return changed;
   }
@@ -202,81 +227,104 @@ bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded, const Deco
   return changed;
 }
 
+}  // namespace
+
+bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded, const DecodeOptions& options) {
+  KeptCharacterTrace trace;
+  if (options.resultCode != ResultCode::Unicode) return DecodeHeaderWordsOnce(text, decoded, options, trace);
+  // The pass in the Unicode result's form is the Shift_JIS result's text when no kept character was
+  // written on the way; otherwise it is checked as DecodeHeaderWordsInBothForms does.
+  std::string kept;
+  const bool changed = DecodeHeaderWordsOnce(text, kept, options, trace);
+  if (trace.MayHoldKept()) return SettleAgainstShiftJis(text, kept, changed, decoded, options);
+  if (changed) decoded = std::move(kept);
+  return changed;
+}
+
+bool DecodeHeaderWordsInBothForms(std::string_view text, std::string& decoded, const DecodeOptions& options) {
+  KeptCharacterTrace trace;
+  if (options.resultCode != ResultCode::Unicode) return DecodeHeaderWordsOnce(text, decoded, options, trace);
+  std::string kept;
+  const bool changed = DecodeHeaderWordsOnce(text, kept, options, trace);
+  return SettleAgainstShiftJis(text, kept, changed, decoded, options);
+}
+
 namespace {
 
-bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, const DecodeOptions& options) {
+bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, const DecodeOptions& options,
+                           KeptCharacterTrace& trace) {
   if (text.empty()) return false;
   const charset::Unmappable unmappable = UnmappableFor(options);
   // Raw text read in a code of its own stands aside as markers while the words are decoded.
   if (text::Contains(text, std::string_view("\x1b", 1)) || std::any_of(text.begin(), text.end(), [](char c) {
         return static_cast<unsigned char>(c) >= 0x80;
       })) {
-    try {
-      if (const std::optional<RawHeaderRuns> runs = FindRawHeaderRuns(text, options)) {
-        std::string work;
-        if (!DecodeWordSteps(runs->marked, work, unmappable)) {
-          work = runs->marked;
-          text::NormaliseLineBreaksInPlace(work);
-        }
-        if (PutRawRunsBack(work, *runs)) {
-          decoded = std::move(work);
-          return true;
-        }
+    if (const std::optional<RawHeaderRuns> runs = FindRawHeaderRuns(text, options)) {
+      for (const std::string& run : runs->converted) trace.Look(run);
+      std::string work;
+      if (!DecodeWordSteps(runs->marked, work, unmappable, trace)) {
+        work = runs->marked;
+        text::NormaliseLineBreaksInPlace(work);
       }
-    } catch (const std::exception&) {
-      return false;
+      if (PutRawRunsBack(work, *runs)) {
+        decoded = std::move(work);
+        return true;
+      }
     }
   }
-  return DecodeWordSteps(text, decoded, unmappable);
+  return DecodeWordSteps(text, decoded, unmappable, trace);
 }
 
 // The steps of the header words over the whole text: spaces in B words, the codec pass, misspelt
 // labels, the labels the codec does not know, raw ISO-2022-JP.
-bool DecodeWordSteps(std::string_view text, std::string& decoded, charset::Unmappable unmappable) {
-  try {
-    // The text as the steps leave it, once one of them has changed it; `text` itself is only read.
-    std::string work;
-    bool changed = false;
-    std::string out;
-    const bool spacesGo = text::Contains(text, "=?") && RemoveSpacesInBWords(text, out);
-    if (spacesGo) {
+bool DecodeWordSteps(std::string_view text, std::string& decoded, charset::Unmappable unmappable,
+                     KeptCharacterTrace& trace) {
+  // The text as the steps leave it, once one of them has changed it; `text` itself is only read.
+  std::string work;
+  bool changed = false;
+  std::string out;
+  const bool spacesGo = text::Contains(text, "=?") && RemoveSpacesInBWords(text, out);
+  if (spacesGo) {
+    work = std::move(out);
+    changed = true;
+  }
+  // The codec pass runs on every header: it decodes the words it knows, joins adjacent words and
+  // brings the whole text to Shift_JIS.
+  if (auto collected = CollectHeaderWords(changed ? std::string_view(work) : text)) {
+    std::string().swap(work);
+    if (auto converted = ConvertCollected(*collected, unmappable)) {
+      work = std::move(*converted);
+      trace.Look(work);
+      changed = true;
+    } else if (spacesGo) {
+      (void)RemoveSpacesInBWords(text, work);  // the pass failed: back to the text before it
+    }
+  }
+  if (!changed) work.assign(text);
+  if (DecodeMisspeltJisWords(work, unmappable)) {
+    trace.Look(work);
+    changed = true;
+  }
+  // Labels that the codec does not know, each with the charset its words are in.
+  for (const Label& foreign : Labels()) {
+    if (foreign.code == CharsetCode::Iso2022Jp || !text::ContainsNoCase(work, foreign.text)) continue;
+    if (DecodeWordsOfCharset(work, out, foreign.code, unmappable)) {
       work = std::move(out);
+      trace.Look(work);
       changed = true;
     }
-    // The codec pass runs on every header: it decodes the words it knows, joins adjacent words and
-    // brings the whole text to Shift_JIS.
-    if (auto collected = CollectHeaderWords(changed ? std::string_view(work) : text)) {
-      std::string().swap(work);
-      if (auto converted = ConvertCollected(*collected, unmappable)) {
-        work = std::move(*converted);
-        changed = true;
-      } else if (spacesGo) {
-        (void)RemoveSpacesInBWords(text, work);  // the pass failed: back to the text before it
-      }
-    }
-    if (!changed) work.assign(text);
-    if (DecodeMisspeltJisWords(work, unmappable)) changed = true;
-    // Labels that the codec does not know, each with the charset its words are in.
-    for (const Label& foreign : Labels()) {
-      if (foreign.code == CharsetCode::Iso2022Jp || !text::ContainsNoCase(work, foreign.text)) continue;
-      if (DecodeWordsOfCharset(work, out, foreign.code, unmappable)) {
-        work = std::move(out);
-        changed = true;
-      }
-    }
-    if (text::Contains(work, kJisKanjiIn)) {
-      if (auto sjis = codec::convert_to_sjis(codec::kIso2022Jp, work, unmappable)) {
-        work = std::move(*sjis);
-        changed = true;
-      }
-    }
-    if (!changed) return false;
-    text::NormaliseLineBreaksInPlace(work);
-    decoded = std::move(work);
-    return true;
-  } catch (const std::exception&) {
-    return false;
   }
+  if (text::Contains(work, kJisKanjiIn)) {
+    if (auto sjis = codec::convert_to_sjis(codec::kIso2022Jp, work, unmappable)) {
+      work = std::move(*sjis);
+      trace.Look(work);
+      changed = true;
+    }
+  }
+  if (!changed) return false;
+  text::NormaliseLineBreaksInPlace(work);
+  decoded = std::move(work);
+  return true;
 }
 
 }  // namespace

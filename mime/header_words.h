@@ -11,11 +11,17 @@ namespace mime {
 // Rewrites a header text with its encoded words decoded; true when any decoding step applied (the
 // line breaks are then CR LF). False, text unchanged, when empty or nothing applied. Raw 8-bit text
 // that is strict UTF-8 (or any raw text, when the options choose a text code) is read apart from the
-// words: see mime/raw_header_runs.h.
+// words: see mime/raw_header_runs.h. Running out of memory is not taken for "nothing applied": the
+// std::bad_alloc reaches the caller.
 [[nodiscard]] bool DecodeHeaderWords(std::string& text, const DecodeOptions& options);
 // The same, leaving the text as it is: true with the decoded text in `decoded`.
 [[nodiscard]] bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded,
                                        const DecodeOptions& options);
+// DecodeHeaderWordsOf by its plain rule, which the one above follows in a single pass where it can: a
+// Unicode result read in both forms, its text taken where the Shift_JIS result reads the same (the
+// kept characters aside), the Shift_JIS result's text otherwise.
+[[nodiscard]] bool DecodeHeaderWordsInBothForms(std::string_view text, std::string& decoded,
+                                                const DecodeOptions& options);
 
 // Copies the text without the spaces inside the encoded text of B words, so a B word broken by
 // spaces decodes whole. False (output untouched) unless the text holds "=?", "?=" and "?b?".
