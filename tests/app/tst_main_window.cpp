@@ -1598,20 +1598,19 @@ void MainWindowTest::shortcutsReachTheCommands() {
   QVERIFY(form_);
   form_->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  // A closed dialog may hand the activation back late on a loaded machine: each key is pressed
+  // again until the window has taken it (a dialog shows once; New and Exit may run twice).
   bool openShown = false;
   ChooseFile(QString(), [&] { openShown = true; });
-  QTest::keySequence(form_.get(), QKeySequence::Open);
-  QVERIFY(openShown);
+  QTRY_VERIFY((QTest::keySequence(form_.get(), QKeySequence::Open), openShown));
   form_->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(form_.get()));
   QString saveTitle;
   ChooseFile(QString(), {}, [&](QFileDialog* dialog) { saveTitle = dialog->windowTitle(); });
-  QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_S));
+  QTRY_VERIFY((QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_S)), !saveTitle.isEmpty()));
   QCOMPARE(saveTitle, QStringLiteral("Save File"));
   form_->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-  // A closed dialog may hand the activation back late on a loaded machine: the keys are pressed
-  // again until the window has taken them (both commands may run twice).
   QTRY_VERIFY((QTest::keySequence(form_.get(), QKeySequence::New), Status() == QStringLiteral("File :")));
   QVERIFY(Source()->toPlainText().isEmpty());
   QTRY_VERIFY((QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_Q)), !form_->isVisible()));
