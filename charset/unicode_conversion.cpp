@@ -13,6 +13,8 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <cstdint>
 #include <memory>
@@ -589,15 +591,48 @@ class Cp932Utf8Table {
   std::vector<Entry> pairs_;
 };
 
-// Cp932ToUtf8 with every run of characters other than ASCII read by ICU; `table` lets the characters
-// it holds skip ICU.
-std::string Cp932ToUtf8Impl(std::string_view cp932, KeptCharacters kept, const Cp932Utf8Table* table) {
+// Opens the cp932 reader that writes U+FFFD for every undecodable sequence; null when it cannot.
+Converter OpenCp932Reader() {
+  Converter in = Open("windows-31j");
+  UErrorCode err = U_ZERO_ERROR;
+  if (in) ucnv_setToUCallBack(in.get(), ReplacementCharCallback, nullptr, nullptr, nullptr, &err);
+  if (U_FAILURE(err)) in.reset();
+  return in;
+}
+
+// Appends a run of cp932 characters other than ASCII, read by ICU, as UTF-8; without a converter
+// every byte is shown as unknown.
+void AppendRunThroughIcu(Converter& in, bool& opened, std::string_view run, std::string& out) {
+  if (!opened) {
+    in = OpenCp932Reader();
+    opened = true;
+  }
+  const std::size_t mark = out.size();
+  if (!in || !AppendCp932AsUtf8(in.get(), run, out)) {
+    out.resize(mark);
+    for (std::size_t i = 0; i < run.size(); ++i) out += "\xEF\xBF\xBD";
+  }
+}
+
+// The end of the run that ICU reads from `pos`: up to the next ASCII character or kept character.
+template <typename KeptAt>
+std::size_t EndOfIcuRun(std::string_view cp932, std::size_t pos, KeptAt&& keptAt) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(cp932.data());
+  std::size_t end = pos;
+  while (end < cp932.size() && bytes[end] >= 0x80 && !keptAt(end)) end += charset::sjis_char_length(cp932, end);
+  return end;
+}
+
+}  // namespace
+
+// The plain reading: every run of characters other than ASCII goes to ICU whole.
+std::string Cp932ToUtf8ThroughIcu(std::string_view cp932, KeptCharacters kept) {
   if (IsAscii(cp932)) return std::string(cp932);
   const bool readKept = kept == KeptCharacters::Read;
   std::string out;
   out.reserve(cp932.size() + cp932.size() / 2);
   Converter in;  // opened when first needed
-  bool usable = false;
+  bool opened = false;
   const auto* bytes = reinterpret_cast<const unsigned char*>(cp932.data());
   const auto keptAt = [&](std::size_t at) -> std::optional<char32_t> {
     if (!readKept || bytes[at] != charset::kKeptFirstLead) return std::nullopt;
@@ -608,50 +643,229 @@ std::string Cp932ToUtf8Impl(std::string_view cp932, KeptCharacters kept, const C
     while (end < cp932.size() && bytes[end] < 0x80) ++end;
     out.append(cp932, pos, end - pos);
     pos = end;
-    // Characters other than ASCII; the second byte of a double-byte one may be 40-7E.
     while (pos < cp932.size() && bytes[pos] >= 0x80) {
       if (const auto keptChar = keptAt(pos)) {
         AppendUtf8(*keptChar, out);  // a kept character is written itself
         pos += charset::kKeptCharacterSize;
         continue;
       }
-      const std::size_t n = charset::sjis_char_length(cp932, pos);
-      if (table != nullptr) {
-        const std::string_view utf8 = table->Of(bytes + pos, n);
-        if (!utf8.empty()) {
-          out.append(utf8);
-          pos += n;
-          continue;
-        }
-      }
-      // ICU reads the rest of the run, up to ASCII or a kept character.
-      end = pos;
-      while (end < cp932.size() && bytes[end] >= 0x80 && !keptAt(end)) end += charset::sjis_char_length(cp932, end);
-      if (!in) {
-        in = Open("windows-31j");
-        UErrorCode err = U_ZERO_ERROR;
-        if (in) ucnv_setToUCallBack(in.get(), ReplacementCharCallback, nullptr, nullptr, nullptr, &err);
-        usable = in && U_SUCCESS(err);
-      }
-      const std::size_t mark = out.size();
-      if (!usable || !AppendCp932AsUtf8(in.get(), cp932.substr(pos, end - pos), out)) {
-        out.resize(mark);
-        for (; pos < end; ++pos) out += "\xEF\xBF\xBD";  // no converter: show the bytes as unknown
-      }
+      end = EndOfIcuRun(cp932, pos, keptAt);
+      AppendRunThroughIcu(in, opened, cp932.substr(pos, end - pos), out);
       pos = end;
     }
   }
   return out;
 }
 
-}  // namespace
+namespace {
 
-std::string Cp932ToUtf8(std::string_view cp932, KeptCharacters kept) {
-  return Cp932ToUtf8Impl(cp932, kept, &Cp932Utf8Table::Get());
+// The table Cp932Utf8Table holds, laid out for a loop that reads two bytes at a time: one entry for
+// every byte 80-FF followed by any byte. An entry holds the UTF-8 bytes of the character that starts
+// there, how many of them there are and how many cp932 bytes the character takes; a lead byte before
+// a byte that is no trail, every code the table lacks and the lead byte of kept characters have an
+// empty entry and are left to the careful step.
+class Cp932Utf8Pairs {
+ public:
+  struct Entry {
+    char bytes[3];
+    unsigned char sizes;  // UTF-8 length in the low nibble, cp932 length in the high one; 0: empty
+  };
+  static_assert(sizeof(Entry) == 4);
+
+  static const Cp932Utf8Pairs& Get() {
+    static const Cp932Utf8Pairs pairs;
+    return pairs;
+  }
+
+  // Indexed by (first & 0x7F) << 8 | second.
+  const Entry* Data() const { return entries_.data(); }
+
+ private:
+  Cp932Utf8Pairs() : entries_(128 * 256, Entry{{0, 0, 0}, 0}) {
+    const Cp932Utf8Table& table = Cp932Utf8Table::Get();
+    for (unsigned first = 0x80; first <= 0xFF; ++first) {
+      for (unsigned second = 0; second <= 0xFF; ++second) {
+        const unsigned char code[2] = {static_cast<unsigned char>(first), static_cast<unsigned char>(second)};
+        const bool pair = charset::is_sjis_lead(code[0]) && charset::is_sjis_trail(code[1]);
+        const std::size_t n = pair ? 2 : 1;
+        if ((charset::is_sjis_lead(code[0]) && !pair) || code[0] == charset::kKeptFirstLead) continue;
+        const std::string_view utf8 = table.Of(code, n);
+        if (utf8.empty()) continue;
+        Entry& e = entries_[static_cast<std::size_t>((first & 0x7Fu) << 8 | second)];
+        std::memcpy(e.bytes, utf8.data(), utf8.size());
+        e.sizes = static_cast<unsigned char>(utf8.size() | n << 4);
+      }
+    }
+  }
+
+  std::vector<Entry> entries_;
+};
+
+std::size_t PairIndex(unsigned char first, unsigned char second) {
+  return static_cast<std::size_t>((first & 0x7Fu) << 8 | second);
 }
 
-std::string Cp932ToUtf8ThroughIcu(std::string_view cp932, KeptCharacters kept) {
-  return Cp932ToUtf8Impl(cp932, kept, nullptr);
+// Writes the UTF-8 of an entry (its fourth byte is written over by what follows; the room allows it).
+char* PutEntry(Cp932Utf8Pairs::Entry e, char* out) {
+  std::memcpy(out, &e, 4);
+  return out + (e.sizes & 0x0F);
+}
+
+// 1 for each lead byte, 0 for every other byte.
+constexpr auto kLeadBytes = [] {
+  std::array<unsigned char, 256> leads{};
+  for (unsigned b = 0; b < 256; ++b) leads[b] = charset::is_sjis_lead(static_cast<unsigned char>(b)) ? 1 : 0;
+  return leads;
+}();
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+constexpr std::uint64_t kLowBits = 0x0101010101010101u;
+
+// The top bit of each of the eight bytes of `x` that is `b`, and no other bit.
+constexpr std::uint64_t BytesEqualTo(std::uint64_t x, unsigned char b) {
+  const std::uint64_t y = x ^ (kLowBits * b);  // zero where `x` holds `b`
+  constexpr std::uint64_t low7 = ~kHighBits;
+  return ~(((y & low7) + low7) | y) & kHighBits;
+}
+
+// How many of the eight bytes loaded (in memory order) as `marks` come before the first whose top
+// bit is set; `marks` is not 0.
+inline std::size_t BytesBeforeFirstMarked(std::uint64_t marks) {
+  if constexpr (std::endian::native == std::endian::little) return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+  else return static_cast<std::size_t>(std::countl_zero(marks)) / 8;
+}
+
+// Cp932ToUtf8 into a buffer: ASCII eight bytes at a time, other characters from the pair table, and
+// whatever the table does not settle (kept characters, codes it lacks, the last byte) by the steps of
+// the plain reading.
+class Cp932Utf8Writer {
+ public:
+  Cp932Utf8Writer(std::string_view cp932, KeptCharacters kept, LineEnds ends)
+      : text_(cp932),
+        bytes_(reinterpret_cast<const unsigned char*>(cp932.data())),
+        readKept_(kept == KeptCharacters::Read),
+        dropCr_(ends == LineEnds::Lf),
+        pairs_(Cp932Utf8Pairs::Get()) {}
+
+  char* Write(char* out) {
+    // Locals, so that the writes through `out` do not make the compiler read them again.
+    const unsigned char* const begin = bytes_;
+    const unsigned char* const end = begin + text_.size();
+    const Cp932Utf8Pairs::Entry* const pairs = pairs_.Data();
+    const bool dropCr = dropCr_;
+    const unsigned char* p = begin;
+    while (p < end) {
+      // ASCII, with the CR of each CR LF left out when asked.
+      for (;;) {
+        // Eight bytes at a time, copied whole: the bytes up to the first that is no ASCII or is a
+        // CR count, the others are written over by what follows.
+        while (end - p >= 8) {
+          std::uint64_t block;
+          std::memcpy(&block, p, 8);
+          std::memcpy(out, &block, 8);
+          const std::uint64_t stops = (block & kHighBits) | (dropCr ? BytesEqualTo(block, '\r') : 0);
+          if (stops != 0) {
+            const std::size_t ascii = BytesBeforeFirstMarked(stops);
+            out += ascii;
+            p += ascii;
+            break;
+          }
+          out += 8;
+          p += 8;
+        }
+        if (p == end || *p >= 0x80) break;
+        if (!(dropCr && *p == '\r' && end - p > 1 && p[1] == '\n')) *out++ = static_cast<char>(*p);
+        ++p;
+      }
+      // Characters other than ASCII.
+      while (p < end && *p >= 0x80) {
+        // Four double-byte characters at a time while they come: their places are known, so their
+        // entries are read side by side.
+        while (end - p >= 8 && (kLeadBytes[p[0]] & kLeadBytes[p[2]] & kLeadBytes[p[4]] & kLeadBytes[p[6]]) != 0) {
+          const Cp932Utf8Pairs::Entry e0 = pairs[PairIndex(p[0], p[1])];
+          const Cp932Utf8Pairs::Entry e1 = pairs[PairIndex(p[2], p[3])];
+          const Cp932Utf8Pairs::Entry e2 = pairs[PairIndex(p[4], p[5])];
+          const Cp932Utf8Pairs::Entry e3 = pairs[PairIndex(p[6], p[7])];
+          if (e0.sizes == 0 || e1.sizes == 0 || e2.sizes == 0 || e3.sizes == 0) break;
+          out = PutEntry(e0, out);
+          out = PutEntry(e1, out);
+          out = PutEntry(e2, out);
+          out = PutEntry(e3, out);
+          p += 8;
+        }
+        if (p == end || *p < 0x80) break;
+        if (end - p > 1) {
+          const Cp932Utf8Pairs::Entry e = pairs[PairIndex(p[0], p[1])];
+          if (e.sizes != 0) {
+            out = PutEntry(e, out);
+            p += e.sizes >> 4;
+            continue;
+          }
+        }
+        p = begin + CarefulStep(static_cast<std::size_t>(p - begin), out);
+      }
+    }
+    return out;
+  }
+
+ private:
+  // One step of the plain reading at a character other than ASCII: a kept character, a code of the
+  // table, or a run for ICU. Returns where the next character starts.
+  std::size_t CarefulStep(std::size_t pos, char*& out) {
+    const auto keptAt = [this](std::size_t at) -> std::optional<char32_t> {
+      if (!readKept_ || bytes_[at] != charset::kKeptFirstLead) return std::nullopt;
+      return KeptCharacterAt(text_.substr(at));
+    };
+    if (const auto keptChar = keptAt(pos)) {
+      scratch_.clear();
+      AppendUtf8(*keptChar, scratch_);
+      out = Put(scratch_, out, charset::kKeptCharacterSize);
+      return pos + charset::kKeptCharacterSize;
+    }
+    const std::size_t n = charset::sjis_char_length(text_, pos);
+    const std::string_view utf8 = Cp932Utf8Table::Get().Of(bytes_ + pos, n);
+    if (!utf8.empty()) {
+      out = Put(utf8, out, n);
+      return pos + n;
+    }
+    const std::size_t end = EndOfIcuRun(text_, pos, keptAt);
+    scratch_.clear();
+    AppendRunThroughIcu(icu_, icuOpened_, text_.substr(pos, end - pos), scratch_);
+    out = Put(scratch_, out, end - pos);
+    return end;
+  }
+
+  // Copies the UTF-8 read from `read` cp932 bytes. cp932 reads as the BMP, one UTF-16 unit from at
+  // least one byte, so it never needs more than three bytes for each byte read; were it to, each of
+  // those bytes would be shown as unknown rather than overrun the buffer.
+  static char* Put(std::string_view utf8, char* out, std::size_t read) {
+    if (utf8.size() > 3 * read) {
+      for (std::size_t i = 0; i < read; ++i) out = std::copy_n("\xEF\xBF\xBD", 3, out);
+      return out;
+    }
+    return std::copy(utf8.begin(), utf8.end(), out);
+  }
+
+  std::string_view text_;
+  const unsigned char* bytes_;
+  bool readKept_;
+  bool dropCr_;
+  const Cp932Utf8Pairs& pairs_;
+  Converter icu_;  // opened when first needed
+  bool icuOpened_ = false;
+  std::string scratch_;
+};
+
+}  // namespace
+
+char* WriteCp932AsUtf8(std::string_view cp932, KeptCharacters kept, LineEnds ends, char* out) {
+  return Cp932Utf8Writer(cp932, kept, ends).Write(out);
+}
+
+std::string Cp932ToUtf8(std::string_view cp932, KeptCharacters kept) {
+  std::string out(Cp932AsUtf8Room(cp932.size()), '\0');
+  out.resize(static_cast<std::size_t>(WriteCp932AsUtf8(cp932, kept, LineEnds::AsTheyAre, out.data()) - out.data()));
+  return out;
 }
 
 std::string SubstituteKeptCharacters(std::string_view cp932) {
