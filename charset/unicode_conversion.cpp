@@ -13,7 +13,6 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 #include <cstdint>
@@ -660,10 +659,10 @@ std::string Cp932ToUtf8ThroughIcu(std::string_view cp932, KeptCharacters kept) {
 namespace {
 
 // The table Cp932Utf8Table holds, laid out for a loop that reads two bytes at a time: one entry for
-// every byte 80-FF followed by any byte. An entry holds the UTF-8 bytes of the character that starts
-// there, how many of them there are and how many cp932 bytes the character takes; a lead byte before
-// a byte that is no trail, every code the table lacks and the lead byte of kept characters have an
-// empty entry and are left to the careful step.
+// every pair of bytes, empty when the first is ASCII. An entry holds the UTF-8 bytes of the character
+// that starts there, how many of them there are and how many cp932 bytes the character takes; a lead
+// byte before a byte that is no trail, every code the table lacks and the lead byte of kept characters
+// have an empty entry and are left to the careful step.
 class Cp932Utf8Pairs {
  public:
   struct Entry {
@@ -677,11 +676,11 @@ class Cp932Utf8Pairs {
     return pairs;
   }
 
-  // Indexed by (first & 0x7F) << 8 | second.
+  // Indexed by first << 8 | second; every entry for a first byte below 0x80 is empty.
   const Entry* Data() const { return entries_.data(); }
 
  private:
-  Cp932Utf8Pairs() : entries_(128 * 256, Entry{{0, 0, 0}, 0}) {
+  Cp932Utf8Pairs() : entries_(256 * 256, Entry{{0, 0, 0}, 0}) {
     const Cp932Utf8Table& table = Cp932Utf8Table::Get();
     for (unsigned first = 0x80; first <= 0xFF; ++first) {
       for (unsigned second = 0; second <= 0xFF; ++second) {
@@ -691,7 +690,7 @@ class Cp932Utf8Pairs {
         if ((charset::is_sjis_lead(code[0]) && !pair) || code[0] == charset::kKeptFirstLead) continue;
         const std::string_view utf8 = table.Of(code, n);
         if (utf8.empty()) continue;
-        Entry& e = entries_[static_cast<std::size_t>((first & 0x7Fu) << 8 | second)];
+        Entry& e = entries_[static_cast<std::size_t>(first << 8 | second)];
         std::memcpy(e.bytes, utf8.data(), utf8.size());
         e.sizes = static_cast<unsigned char>(utf8.size() | n << 4);
       }
@@ -701,8 +700,11 @@ class Cp932Utf8Pairs {
   std::vector<Entry> entries_;
 };
 
+// The bit of Entry::sizes that marks a character of two cp932 bytes.
+constexpr unsigned char kPairEntry = 2 << 4;
+
 std::size_t PairIndex(unsigned char first, unsigned char second) {
-  return static_cast<std::size_t>((first & 0x7Fu) << 8 | second);
+  return static_cast<std::size_t>(first << 8 | second);
 }
 
 // Writes the UTF-8 of an entry (its fourth byte is written over by what follows; the room allows it).
@@ -711,12 +713,11 @@ char* PutEntry(Cp932Utf8Pairs::Entry e, char* out) {
   return out + (e.sizes & 0x0F);
 }
 
-// 1 for each lead byte, 0 for every other byte.
-constexpr auto kLeadBytes = [] {
-  std::array<unsigned char, 256> leads{};
-  for (unsigned b = 0; b < 256; ++b) leads[b] = charset::is_sjis_lead(static_cast<unsigned char>(b)) ? 1 : 0;
-  return leads;
-}();
+// The same, counted only when `counts`: otherwise it is written over by what follows.
+char* PutEntryIf(Cp932Utf8Pairs::Entry e, char* out, bool counts) {
+  std::memcpy(out, &e, 4);
+  return out + (counts ? e.sizes & 0x0F : 0);
+}
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 constexpr std::uint64_t kLowBits = 0x0101010101010101u;
@@ -780,18 +781,30 @@ class Cp932Utf8Writer {
       // Characters other than ASCII.
       while (p < end && *p >= 0x80) {
         // Four double-byte characters at a time while they come: their places are known, so their
-        // entries are read side by side.
-        while (end - p >= 8 && (kLeadBytes[p[0]] & kLeadBytes[p[2]] & kLeadBytes[p[4]] & kLeadBytes[p[6]]) != 0) {
+        // entries are read side by side. An entry of a double-byte character has kPairEntry set.
+        while (end - p >= 8) {
           const Cp932Utf8Pairs::Entry e0 = pairs[PairIndex(p[0], p[1])];
           const Cp932Utf8Pairs::Entry e1 = pairs[PairIndex(p[2], p[3])];
           const Cp932Utf8Pairs::Entry e2 = pairs[PairIndex(p[4], p[5])];
           const Cp932Utf8Pairs::Entry e3 = pairs[PairIndex(p[6], p[7])];
-          if (e0.sizes == 0 || e1.sizes == 0 || e2.sizes == 0 || e3.sizes == 0) break;
-          out = PutEntry(e0, out);
-          out = PutEntry(e1, out);
-          out = PutEntry(e2, out);
-          out = PutEntry(e3, out);
-          p += 8;
+          if ((e0.sizes & e1.sizes & e2.sizes & e3.sizes & kPairEntry) != 0) {
+            out = PutEntry(e0, out);
+            out = PutEntry(e1, out);
+            out = PutEntry(e2, out);
+            out = PutEntry(e3, out);
+            p += 8;
+            continue;
+          }
+          // The end of the run: as many of the four as are double-byte characters, from the first,
+          // without a branch for each.
+          const unsigned held = (e0.sizes & kPairEntry) >> 5 | (e1.sizes & kPairEntry) >> 4 |
+                                (e2.sizes & kPairEntry) >> 3 | (e3.sizes & kPairEntry) >> 2;
+          const int count = std::countr_zero(~held);  // 0 to 3
+          out = PutEntryIf(e0, out, count > 0);
+          out = PutEntryIf(e1, out, count > 1);
+          out = PutEntryIf(e2, out, count > 2);
+          p += 2 * count;
+          break;
         }
         if (p == end || *p < 0x80) break;
         if (end - p > 1) {
@@ -869,22 +882,26 @@ std::string Cp932ToUtf8(std::string_view cp932, KeptCharacters kept) {
 }
 
 std::string SubstituteKeptCharacters(std::string_view cp932) {
+  // Nearly every text holds no kept character, and then not even the byte that opens one.
+  if (cp932.find(static_cast<char>(charset::kKeptFirstLead)) == std::string_view::npos) return std::string(cp932);
   std::string out;
   out.reserve(cp932.size());
+  std::size_t copied = 0;  // the text before this is in `out`
   for (std::size_t pos = 0; pos < cp932.size();) {
     const auto b = static_cast<unsigned char>(cp932[pos]);
     if (b == charset::kKeptFirstLead) {
       if (const auto value = charset::ReadKeptCharacter(cp932.substr(pos))) {
+        out.append(cp932.substr(copied, pos - copied));
         if (*value >= charset::kJisX0212Base) out += kGeta;
         else if (const char* bytes = Substitute(static_cast<UChar32>(*value))) out.append(bytes, 2);
         pos += charset::kKeptCharacterSize;
+        copied = pos;
         continue;
       }
     }
-    const std::size_t n = b < 0x80 ? 1 : charset::sjis_char_length(cp932, pos);
-    out.append(cp932.substr(pos, n));
-    pos += n;
+    pos += b < 0x80 ? 1 : charset::sjis_char_length(cp932, pos);
   }
+  out.append(cp932.substr(copied));
   return out;
 }
 

@@ -8,9 +8,7 @@
 namespace decoder {
 namespace {
 
-// A byte below 0x40 that is no CR is a character of its own, so the conversion does not depend on
-// whether the text is cut just after it, and no CR LF is cut there.
-bool EndsAPiece(char c) { return static_cast<unsigned char>(c) < 0x40 && c != '\r'; }
+bool EndsAPiece(char c) { return unicode::Cp932MayBeCutAfter(c); }
 
 // A run longer than this without such a byte is cut after its last whole character.
 constexpr std::size_t kLongestHeldRun = std::size_t{1} << 20;

@@ -523,3 +523,31 @@ TEST(Cp932Utf8WriterTest, AgreesWithIcuOnRandomTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Kept(char32_t value) {
+  char bytes[charset::kKeptCharacterSize];
+  return std::string(bytes, charset::PutKeptCharacter(bytes, value));
+}
+
+// Kept characters become what the Shift_JIS result has; bytes that only look like one, because a
+// character before them takes their first byte as its trail, stay as they are.
+TEST(SubstituteKeptCharactersTest, GivesTheShiftJisForm) {
+  const struct {
+    std::string text, expected;
+  } cases[] = {
+      {"plain \x93\xFA", "plain \x93\xFA"},
+      {"a" + Kept(0x1F600) + "b", "a" + kGeta + "b"},
+      {Kept(0x301C) + Kept(0x00A6), "\x81\x60\xFA\x55"},
+      {"x" + Kept(0x200B) + "y", "xy"},
+      {Kept(charset::JisX0212Value(16, 1)) + "\r\n", kGeta + "\r\n"},
+      {"\x88" + Kept(0x1F600), "\x88" + Kept(0x1F600)},
+      {"\x85\xA1\x86\xA1", "\x85\xA1\x86\xA1"},
+      {kNihongo + Kept(0xAC00) + kNihongo + Kept(0x1F600), kNihongo + kGeta + kNihongo + kGeta},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(unicode::SubstituteKeptCharacters(c.text), c.expected) << testing::PrintToString(c.text);
+}
+
+}  // namespace
