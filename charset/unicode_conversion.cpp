@@ -531,10 +531,19 @@ int jconv(int mode, const char* source, std::size_t length, int target, char* ou
 
 namespace {
 
+// Opens the cp932 reader that writes U+FFFD for every undecodable sequence; null when it cannot.
+Converter OpenCp932Reader() {
+  Converter in = Open("windows-31j");
+  UErrorCode err = U_ZERO_ERROR;
+  if (in) ucnv_setToUCallBack(in.get(), ReplacementCharCallback, nullptr, nullptr, nullptr, &err);
+  if (U_FAILURE(err)) in.reset();
+  return in;
+}
+
 // What cp932 reads a code as, in UTF-8, for every code that reads as one character on its own: the
-// bytes 80-FF that are no lead byte, and each lead byte with each trail byte. Read from ICU once, a
-// code at a time, so it gives what ICU gives (the converter keeps no state between characters); a code
-// it lacks (no character, a lead byte without its trail) is left to ICU, with what follows it.
+// bytes 80-FF that are no lead byte, and each lead byte with each trail byte. Read from ICU once, so it
+// gives what ICU gives; a code it lacks (no character, a lead byte without its trail) is left to ICU,
+// with what follows it.
 class Cp932Utf8Table {
  public:
   static const Cp932Utf8Table& Get() {
@@ -555,49 +564,72 @@ class Cp932Utf8Table {
   };
 
   Cp932Utf8Table() : pairs_(128 * 256) {
-    Converter in = Open("windows-31j");
-    if (!in) return;
-    UErrorCode err = U_ZERO_ERROR;
-    ucnv_setToUCallBack(in.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
-    if (U_FAILURE(err)) return;
-    const auto read = [&](const char* bytes, int32_t n, Entry& entry) {
-      UChar units[4];
-      UErrorCode e = U_ZERO_ERROR;
-      ucnv_resetToUnicode(in.get());
-      const int32_t got = ucnv_toUChars(in.get(), units, 4, bytes, n, &e);
-      if (U_FAILURE(e) || got != 1 || U16_IS_SURROGATE(units[0]) || units[0] == 0xFFFD || units[0] < 0x80) return;
-      std::string utf8;
-      AppendUtf8(units[0], utf8);
-      std::memcpy(entry.bytes, utf8.data(), utf8.size());
-      entry.length = static_cast<unsigned char>(utf8.size());
-    };
+    std::vector<Entry*> entries;  // the entry of each code, in the order they are read
+    std::string codes;            // each code on a line of its own
+    entries.reserve(128 + 128 * 256);
+    codes.reserve(3 * entries.capacity());
     for (int b = 0x80; b <= 0xFF; ++b) {
       if (charset::is_sjis_lead(static_cast<unsigned char>(b))) continue;
-      const char one[1] = {static_cast<char>(b)};
-      read(one, 1, singles_[b]);
+      codes += static_cast<char>(b);
+      codes += '\n';
+      entries.push_back(&singles_[b]);
     }
     for (int lead = 0x80; lead <= 0xFF; ++lead) {
       if (!charset::is_sjis_lead(static_cast<unsigned char>(lead))) continue;
       for (int trail = 0; trail <= 0xFF; ++trail) {
         if (!charset::is_sjis_trail(static_cast<unsigned char>(trail))) continue;
-        const char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        read(two, 2, pairs_[static_cast<std::size_t>((lead & 0x7F) << 8 | trail)]);
+        codes += static_cast<char>(lead);
+        codes += static_cast<char>(trail);
+        codes += '\n';
+        entries.push_back(&pairs_[static_cast<std::size_t>((lead & 0x7F) << 8 | trail)]);
       }
     }
+    ReadAllAtOnce(codes, entries);
+  }
+
+  // What a code reads as, when it reads as one character of its own beyond ASCII (in the BMP, as
+  // cp932 reads: two or three bytes of UTF-8).
+  static void Fill(Entry& entry, const UChar* units, std::size_t n) {
+    if (n != 1 || U16_IS_SURROGATE(units[0]) || units[0] == 0xFFFD || units[0] < 0x80) return;
+    const char32_t c = units[0];
+    if (c < 0x800) {
+      entry.bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+      entry.bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+      entry.length = 2;
+    } else {
+      entry.bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+      entry.bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      entry.bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+      entry.length = 3;
+    }
+  }
+
+  // The lines of codes read in one call: the reader keeps no state from one character to the next, so
+  // each code reads as it does alone, and one that reads as no character becomes U+FFFD. When the
+  // lines do not come out one for each code, the table stays empty and ICU reads every code.
+  static bool ReadAllAtOnce(const std::string& codes, const std::vector<Entry*>& entries) {
+    Converter in = OpenCp932Reader();
+    if (!in) return false;
+    std::vector<UChar> units(codes.size() + 1);
+    UErrorCode err = U_ZERO_ERROR;
+    const int32_t got = ucnv_toUChars(in.get(), units.data(), static_cast<int32_t>(units.size()), codes.data(),
+                                      static_cast<int32_t>(codes.size()), &err);
+    if (U_FAILURE(err) || got < 0) return false;
+    std::vector<std::pair<std::size_t, std::size_t>> lines;  // start and length in `units`
+    for (std::size_t start = 0, i = 0; i < static_cast<std::size_t>(got); ++i) {
+      if (units[i] != u'\n') continue;
+      lines.emplace_back(start, i - start);
+      start = i + 1;
+    }
+    if (lines.size() != entries.size()) return false;
+    for (std::size_t k = 0; k < entries.size(); ++k) Fill(*entries[k], units.data() + lines[k].first, lines[k].second);
+    return true;
   }
 
   Entry singles_[256];
   std::vector<Entry> pairs_;
 };
 
-// Opens the cp932 reader that writes U+FFFD for every undecodable sequence; null when it cannot.
-Converter OpenCp932Reader() {
-  Converter in = Open("windows-31j");
-  UErrorCode err = U_ZERO_ERROR;
-  if (in) ucnv_setToUCallBack(in.get(), ReplacementCharCallback, nullptr, nullptr, nullptr, &err);
-  if (U_FAILURE(err)) in.reset();
-  return in;
-}
 
 // Appends a run of cp932 characters other than ASCII, read by ICU, as UTF-8; without a converter
 // every byte is shown as unknown.
@@ -683,18 +715,28 @@ class Cp932Utf8Pairs {
   Cp932Utf8Pairs() : entries_(256 * 256, Entry{{0, 0, 0}, 0}) {
     const Cp932Utf8Table& table = Cp932Utf8Table::Get();
     for (unsigned first = 0x80; first <= 0xFF; ++first) {
-      for (unsigned second = 0; second <= 0xFF; ++second) {
-        const unsigned char code[2] = {static_cast<unsigned char>(first), static_cast<unsigned char>(second)};
-        const bool pair = charset::is_sjis_lead(code[0]) && charset::is_sjis_trail(code[1]);
-        const std::size_t n = pair ? 2 : 1;
-        if ((charset::is_sjis_lead(code[0]) && !pair) || code[0] == charset::kKeptFirstLead) continue;
-        const std::string_view utf8 = table.Of(code, n);
-        if (utf8.empty()) continue;
-        Entry& e = entries_[static_cast<std::size_t>(first << 8 | second)];
-        std::memcpy(e.bytes, utf8.data(), utf8.size());
-        e.sizes = static_cast<unsigned char>(utf8.size() | n << 4);
+      if (first == charset::kKeptFirstLead) continue;
+      Entry* row = &entries_[first << 8];
+      const unsigned char code[2] = {static_cast<unsigned char>(first), 0};
+      if (!charset::is_sjis_lead(code[0])) {
+        // A byte of its own, whatever follows it.
+        const Entry single = MakeEntry(table.Of(code, 1), 1);
+        std::fill(row, row + 256, single);
+        continue;
+      }
+      for (unsigned second = 0x40; second <= 0xFC; ++second) {
+        const unsigned char pair[2] = {code[0], static_cast<unsigned char>(second)};
+        if (charset::is_sjis_trail(pair[1])) row[second] = MakeEntry(table.Of(pair, 2), 2);
       }
     }
+  }
+
+  static Entry MakeEntry(std::string_view utf8, std::size_t n) {
+    Entry e{{0, 0, 0}, 0};
+    if (utf8.empty()) return e;
+    std::memcpy(e.bytes, utf8.data(), utf8.size());
+    e.sizes = static_cast<unsigned char>(utf8.size() | n << 4);
+    return e;
   }
 
   std::vector<Entry> entries_;
