@@ -797,73 +797,80 @@ class Cp932Utf8Writer {
     const Cp932Utf8Pairs::Entry* const pairs = pairs_.Data();
     const bool dropCr = dropCr_;
     const unsigned char* p = begin;
-    while (p < end) {
-      // ASCII, with the CR of each CR LF left out when asked.
-      for (;;) {
-        // Eight bytes at a time, copied whole: the bytes up to the first that is no ASCII or is a
-        // CR count, the others are written over by what follows.
-        while (end - p >= 8) {
-          std::uint64_t block;
-          std::memcpy(&block, p, 8);
-          std::memcpy(out, &block, 8);
-          const std::uint64_t stops = (block & kHighBits) | (dropCr ? BytesEqualTo(block, '\r') : 0);
-          if (stops != 0) {
-            const std::size_t ascii = BytesBeforeFirstMarked(stops);
-            out += ascii;
-            p += ascii;
-            break;
-          }
+    // While eight bytes are left, each step reads those at `p` as ASCII, eight at a time, or as four
+    // places of double-byte characters.
+    while (end - p >= 8) {
+      if (*p < 0x80) {
+        // Copied whole: the bytes up to the first that is no ASCII or is a CR count, the others are
+        // written over by what follows.
+        std::uint64_t block;
+        std::memcpy(&block, p, 8);
+        std::memcpy(out, &block, 8);
+        const std::uint64_t stops = (block & kHighBits) | (dropCr ? BytesEqualTo(block, '\r') : 0);
+        if (stops == 0) {
           out += 8;
           p += 8;
+          continue;
         }
-        if (p == end || *p >= 0x80) break;
+        const std::size_t ascii = BytesBeforeFirstMarked(stops);
+        out += ascii;
+        p += ascii;
+        if (ascii == 0) {  // a CR, left out before an LF
+          if (p[1] != '\n') *out++ = '\r';
+          ++p;
+        }
+        continue;
+      }
+      // The entries of four places are read side by side; those that hold, from the first on, a
+      // double-byte character of the table (kPairEntry set) count.
+      const Cp932Utf8Pairs::Entry e0 = pairs[PairIndex(p[0], p[1])];
+      const Cp932Utf8Pairs::Entry e1 = pairs[PairIndex(p[2], p[3])];
+      const Cp932Utf8Pairs::Entry e2 = pairs[PairIndex(p[4], p[5])];
+      const Cp932Utf8Pairs::Entry e3 = pairs[PairIndex(p[6], p[7])];
+      if ((e0.sizes & e1.sizes & e2.sizes & e3.sizes & kPairEntry) != 0) {
+        out = PutEntry(e0, out);
+        out = PutEntry(e1, out);
+        out = PutEntry(e2, out);
+        out = PutEntry(e3, out);
+        p += 8;
+        continue;
+      }
+      const unsigned held = (e0.sizes & kPairEntry) >> 5 | (e1.sizes & kPairEntry) >> 4 |
+                            (e2.sizes & kPairEntry) >> 3 | (e3.sizes & kPairEntry) >> 2;
+      const int count = std::countr_zero(~held);  // 0 to 3
+      out = PutEntryIf(e0, out, count > 0);
+      out = PutEntryIf(e1, out, count > 1);
+      out = PutEntryIf(e2, out, count > 2);
+      p += 2 * count;
+      if (count == 0) p = OneCharacter(p, out);
+    }
+    // The last bytes, a character at a time.
+    while (p < end) {
+      if (*p < 0x80) {
         if (!(dropCr && *p == '\r' && end - p > 1 && p[1] == '\n')) *out++ = static_cast<char>(*p);
         ++p;
-      }
-      // Characters other than ASCII.
-      while (p < end && *p >= 0x80) {
-        // Four double-byte characters at a time while they come: their places are known, so their
-        // entries are read side by side. An entry of a double-byte character has kPairEntry set.
-        while (end - p >= 8) {
-          const Cp932Utf8Pairs::Entry e0 = pairs[PairIndex(p[0], p[1])];
-          const Cp932Utf8Pairs::Entry e1 = pairs[PairIndex(p[2], p[3])];
-          const Cp932Utf8Pairs::Entry e2 = pairs[PairIndex(p[4], p[5])];
-          const Cp932Utf8Pairs::Entry e3 = pairs[PairIndex(p[6], p[7])];
-          if ((e0.sizes & e1.sizes & e2.sizes & e3.sizes & kPairEntry) != 0) {
-            out = PutEntry(e0, out);
-            out = PutEntry(e1, out);
-            out = PutEntry(e2, out);
-            out = PutEntry(e3, out);
-            p += 8;
-            continue;
-          }
-          // The end of the run: as many of the four as are double-byte characters, from the first,
-          // without a branch for each.
-          const unsigned held = (e0.sizes & kPairEntry) >> 5 | (e1.sizes & kPairEntry) >> 4 |
-                                (e2.sizes & kPairEntry) >> 3 | (e3.sizes & kPairEntry) >> 2;
-          const int count = std::countr_zero(~held);  // 0 to 3
-          out = PutEntryIf(e0, out, count > 0);
-          out = PutEntryIf(e1, out, count > 1);
-          out = PutEntryIf(e2, out, count > 2);
-          p += 2 * count;
-          break;
-        }
-        if (p == end || *p < 0x80) break;
-        if (end - p > 1) {
-          const Cp932Utf8Pairs::Entry e = pairs[PairIndex(p[0], p[1])];
-          if (e.sizes != 0) {
-            out = PutEntry(e, out);
-            p += e.sizes >> 4;
-            continue;
-          }
-        }
-        p = begin + CarefulStep(static_cast<std::size_t>(p - begin), out);
+      } else {
+        p = OneCharacter(p, out);
       }
     }
     return out;
   }
 
  private:
+  // The character other than ASCII at `p`: from the pair table, else by the careful step. Returns
+  // where the next character starts.
+  const unsigned char* OneCharacter(const unsigned char* p, char*& out) {
+    const unsigned char* const end = bytes_ + text_.size();
+    if (end - p > 1) {
+      const Cp932Utf8Pairs::Entry e = pairs_.Data()[PairIndex(p[0], p[1])];
+      if (e.sizes != 0) {
+        out = PutEntry(e, out);
+        return p + (e.sizes >> 4);
+      }
+    }
+    return bytes_ + CarefulStep(static_cast<std::size_t>(p - bytes_), out);
+  }
+
   // One step of the plain reading at a character other than ASCII: a kept character, a code of the
   // table, or a run for ICU. Returns where the next character starts.
   std::size_t CarefulStep(std::size_t pos, char*& out) {
