@@ -564,18 +564,24 @@ class Cp932Utf8Table {
   };
 
   Cp932Utf8Table() : pairs_(128 * 256) {
-    std::vector<Entry*> entries;  // the entry of each code, in the order they are read
-    std::string codes;            // each code on a line of its own
-    entries.reserve(128 + 128 * 256);
-    codes.reserve(3 * entries.capacity());
+    Converter in = OpenCp932Reader();
+    if (!in) return;
+    // A row of codes at a time: the bytes that are no lead byte, then each lead byte with its trails.
+    std::string codes;             // each code of the row on a line of its own
+    std::vector<Entry*> entries;   // the entry of each code, in the same order
+    codes.reserve(3 * 256);
+    entries.reserve(256);
     for (int b = 0x80; b <= 0xFF; ++b) {
       if (charset::is_sjis_lead(static_cast<unsigned char>(b))) continue;
       codes += static_cast<char>(b);
       codes += '\n';
       entries.push_back(&singles_[b]);
     }
+    ReadRow(in.get(), codes, entries);
     for (int lead = 0x80; lead <= 0xFF; ++lead) {
       if (!charset::is_sjis_lead(static_cast<unsigned char>(lead))) continue;
+      codes.clear();
+      entries.clear();
       for (int trail = 0; trail <= 0xFF; ++trail) {
         if (!charset::is_sjis_trail(static_cast<unsigned char>(trail))) continue;
         codes += static_cast<char>(lead);
@@ -583,8 +589,8 @@ class Cp932Utf8Table {
         codes += '\n';
         entries.push_back(&pairs_[static_cast<std::size_t>((lead & 0x7F) << 8 | trail)]);
       }
+      ReadRow(in.get(), codes, entries);
     }
-    ReadAllAtOnce(codes, entries);
   }
 
   // What a code reads as, when it reads as one character of its own beyond ASCII (in the BMP, as
@@ -604,26 +610,22 @@ class Cp932Utf8Table {
     }
   }
 
-  // The lines of codes read in one call: the reader keeps no state from one character to the next, so
-  // each code reads as it does alone, and one that reads as no character becomes U+FFFD. When the
-  // lines do not come out one for each code, the table stays empty and ICU reads every code.
-  static bool ReadAllAtOnce(const std::string& codes, const std::vector<Entry*>& entries) {
-    Converter in = OpenCp932Reader();
-    if (!in) return false;
-    std::vector<UChar> units(codes.size() + 1);
+  // The lines of a row's codes read in one call: the reader keeps no state from one character to the
+  // next, so each code reads as it does alone, and one that reads as no character becomes U+FFFD.
+  // When the lines do not come out one for each code, the row stays empty and ICU reads its codes.
+  static void ReadRow(UConverter* in, const std::string& codes, const std::vector<Entry*>& entries) {
+    UChar units[3 * 256 + 1];  // no more units than bytes
     UErrorCode err = U_ZERO_ERROR;
-    const int32_t got = ucnv_toUChars(in.get(), units.data(), static_cast<int32_t>(units.size()), codes.data(),
+    const int32_t got = ucnv_toUChars(in, units, static_cast<int32_t>(std::size(units)), codes.data(),
                                       static_cast<int32_t>(codes.size()), &err);
-    if (U_FAILURE(err) || got < 0) return false;
-    std::vector<std::pair<std::size_t, std::size_t>> lines;  // start and length in `units`
-    for (std::size_t start = 0, i = 0; i < static_cast<std::size_t>(got); ++i) {
-      if (units[i] != u'\n') continue;
-      lines.emplace_back(start, i - start);
-      start = i + 1;
+    if (U_FAILURE(err) || got < 0 || std::count(units, units + got, u'\n') != static_cast<std::ptrdiff_t>(entries.size())) return;
+    std::size_t start = 0;
+    for (Entry* entry : entries) {
+      std::size_t end = start;
+      while (units[end] != u'\n') ++end;
+      Fill(*entry, units + start, end - start);
+      start = end + 1;
     }
-    if (lines.size() != entries.size()) return false;
-    for (std::size_t k = 0; k < entries.size(); ++k) Fill(*entries[k], units.data() + lines[k].first, lines[k].second);
-    return true;
   }
 
   Entry singles_[256];
