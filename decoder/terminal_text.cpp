@@ -8,28 +8,26 @@
 namespace decoder {
 namespace {
 
-bool EndsAPiece(char c) { return unicode::Cp932MayBeCutAfter(c); }
-
-// A run longer than this without such a byte is cut after its last whole character.
+// A run longer than this without a byte after which the text may be cut is cut after its last whole
+// character.
 constexpr std::size_t kLongestHeldRun = std::size_t{1} << 20;
 
 }  // namespace
 
 void TerminalTextSink::Write(std::string_view bytes) {
-  // What is held back never holds a byte that ends a piece, so the text up to the last such byte of
-  // `bytes` is converted now and the rest held.
-  const auto last = std::find_if(bytes.rbegin(), bytes.rend(), EndsAPiece);
+  // What is held back never holds a byte after which the text may be cut, so the text up to the last
+  // such byte of `bytes` is converted now and the rest held.
+  const auto last = std::find_if(bytes.rbegin(), bytes.rend(), unicode::Cp932MayBeCutAfter);
   if (last == bytes.rend()) {
     pending_.append(bytes);
     if (pending_.size() > kLongestHeldRun) PassLongRun();
     return;
   }
   const std::size_t cut = static_cast<std::size_t>(bytes.rend() - last);
-  // The held bytes go with `bytes` up to its first byte that ends a piece; the rest is converted
-  // where it lies.
+  // The held bytes go with `bytes` up to the first such byte; the rest is converted where it lies.
   std::size_t head = 0;
   if (!pending_.empty()) {
-    head = static_cast<std::size_t>(std::find_if(bytes.begin(), bytes.end(), EndsAPiece) - bytes.begin()) + 1;
+    head = static_cast<std::size_t>(std::find_if(bytes.begin(), bytes.end(), unicode::Cp932MayBeCutAfter) - bytes.begin()) + 1;
     pending_.append(bytes.substr(0, head));
   }
   Pass(pending_, bytes.substr(head, cut - head));
@@ -41,8 +39,8 @@ void TerminalTextSink::Finish() {
   pending_.clear();
 }
 
-// A long run without a byte that ends a piece: cut after its last whole character, walking from the
-// start, and the last one held back.
+// A long run without a byte after which the text may be cut: cut after its last whole character,
+// walking from the start, and the last one held back.
 void TerminalTextSink::PassLongRun() {
   std::size_t cut = 0;
   for (std::size_t pos = 0; pos + 1 < pending_.size();) {
