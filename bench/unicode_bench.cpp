@@ -1,7 +1,9 @@
-// Benchmarks of the UTF-8 to code page 932 conversion, alone and as a part's charset conversion.
+// Benchmarks of the UTF-8 to code page 932 conversion, alone and as a part's charset conversion, and of
+// the way back that writes a Unicode result.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "bench/bench_text.h"
 #include "mime/charset.h"
@@ -42,5 +44,28 @@ void BM_ConvertTextCharsetIso2022Jp(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * jis.size()));
 }
 BENCHMARK(BM_ConvertTextCharsetIso2022Jp)->Unit(benchmark::kMillisecond);
+
+// cp932 to UTF-8 with CR LF made LF, as the terminal's Unicode result is written: the buffer writer,
+// and the plain reading through ICU beside it.
+void BM_WriteCp932AsUtf8(benchmark::State& state) {
+  const std::string sjis = bench::SjisText(1 << 20);
+  std::vector<char> out(unicode::Cp932AsUtf8Room(sjis.size()));
+  for (auto _ : state) {
+    char* end = unicode::WriteCp932AsUtf8(sjis, unicode::KeptCharacters::Read, unicode::LineEnds::Lf, out.data());
+    benchmark::DoNotOptimize(end);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sjis.size()));
+}
+BENCHMARK(BM_WriteCp932AsUtf8)->Unit(benchmark::kMillisecond);
+
+void BM_Cp932ToUtf8ThroughIcu(benchmark::State& state) {
+  const std::string sjis = bench::SjisText(1 << 20);
+  for (auto _ : state) {
+    auto out = unicode::Cp932ToUtf8ThroughIcu(sjis, unicode::KeptCharacters::Read);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sjis.size()));
+}
+BENCHMARK(BM_Cp932ToUtf8ThroughIcu)->Unit(benchmark::kMillisecond);
 
 }  // namespace

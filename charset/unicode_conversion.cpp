@@ -13,6 +13,7 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <cstdint>
 #include <memory>
@@ -530,10 +531,19 @@ int jconv(int mode, const char* source, std::size_t length, int target, char* ou
 
 namespace {
 
+// Opens the cp932 reader that writes U+FFFD for every undecodable sequence; null when it cannot.
+Converter OpenCp932Reader() {
+  Converter in = Open("windows-31j");
+  UErrorCode err = U_ZERO_ERROR;
+  if (in) ucnv_setToUCallBack(in.get(), ReplacementCharCallback, nullptr, nullptr, nullptr, &err);
+  if (U_FAILURE(err)) in.reset();
+  return in;
+}
+
 // What cp932 reads a code as, in UTF-8, for every code that reads as one character on its own: the
-// bytes 80-FF that are no lead byte, and each lead byte with each trail byte. Read from ICU once, a
-// code at a time, so it gives what ICU gives (the converter keeps no state between characters); a code
-// it lacks (no character, a lead byte without its trail) is left to ICU, with what follows it.
+// bytes 80-FF that are no lead byte, and each lead byte with each trail byte. Read from ICU once, so it
+// gives what ICU gives; a code it lacks (no character, a lead byte without its trail) is left to ICU,
+// with what follows it.
 class Cp932Utf8Table {
  public:
   static const Cp932Utf8Table& Get() {
@@ -554,34 +564,67 @@ class Cp932Utf8Table {
   };
 
   Cp932Utf8Table() : pairs_(128 * 256) {
-    Converter in = Open("windows-31j");
+    Converter in = OpenCp932Reader();
     if (!in) return;
-    UErrorCode err = U_ZERO_ERROR;
-    ucnv_setToUCallBack(in.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
-    if (U_FAILURE(err)) return;
-    const auto read = [&](const char* bytes, int32_t n, Entry& entry) {
-      UChar units[4];
-      UErrorCode e = U_ZERO_ERROR;
-      ucnv_resetToUnicode(in.get());
-      const int32_t got = ucnv_toUChars(in.get(), units, 4, bytes, n, &e);
-      if (U_FAILURE(e) || got != 1 || U16_IS_SURROGATE(units[0]) || units[0] == 0xFFFD || units[0] < 0x80) return;
-      std::string utf8;
-      AppendUtf8(units[0], utf8);
-      std::memcpy(entry.bytes, utf8.data(), utf8.size());
-      entry.length = static_cast<unsigned char>(utf8.size());
-    };
+    // A row of codes at a time: the bytes that are no lead byte, then each lead byte with its trails.
+    std::string codes;             // each code of the row on a line of its own
+    std::vector<Entry*> entries;   // the entry of each code, in the same order
+    codes.reserve(3 * 256);
+    entries.reserve(256);
     for (int b = 0x80; b <= 0xFF; ++b) {
       if (charset::is_sjis_lead(static_cast<unsigned char>(b))) continue;
-      const char one[1] = {static_cast<char>(b)};
-      read(one, 1, singles_[b]);
+      codes += static_cast<char>(b);
+      codes += '\n';
+      entries.push_back(&singles_[b]);
     }
+    ReadRow(in.get(), codes, entries);
     for (int lead = 0x80; lead <= 0xFF; ++lead) {
       if (!charset::is_sjis_lead(static_cast<unsigned char>(lead))) continue;
+      codes.clear();
+      entries.clear();
       for (int trail = 0; trail <= 0xFF; ++trail) {
         if (!charset::is_sjis_trail(static_cast<unsigned char>(trail))) continue;
-        const char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        read(two, 2, pairs_[static_cast<std::size_t>((lead & 0x7F) << 8 | trail)]);
+        codes += static_cast<char>(lead);
+        codes += static_cast<char>(trail);
+        codes += '\n';
+        entries.push_back(&pairs_[static_cast<std::size_t>((lead & 0x7F) << 8 | trail)]);
       }
+      ReadRow(in.get(), codes, entries);
+    }
+  }
+
+  // What a code reads as, when it reads as one character of its own beyond ASCII (in the BMP, as
+  // cp932 reads: two or three bytes of UTF-8).
+  static void Fill(Entry& entry, const UChar* units, std::size_t n) {
+    if (n != 1 || U16_IS_SURROGATE(units[0]) || units[0] == 0xFFFD || units[0] < 0x80) return;
+    const char32_t c = units[0];
+    if (c < 0x800) {
+      entry.bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+      entry.bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+      entry.length = 2;
+    } else {
+      entry.bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+      entry.bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      entry.bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+      entry.length = 3;
+    }
+  }
+
+  // The lines of a row's codes read in one call: the reader keeps no state from one character to the
+  // next, so each code reads as it does alone, and one that reads as no character becomes U+FFFD.
+  // When the lines do not come out one for each code, the row stays empty and ICU reads its codes.
+  static void ReadRow(UConverter* in, const std::string& codes, const std::vector<Entry*>& entries) {
+    UChar units[3 * 256 + 1];  // no more units than bytes
+    UErrorCode err = U_ZERO_ERROR;
+    const int32_t got = ucnv_toUChars(in, units, static_cast<int32_t>(std::size(units)), codes.data(),
+                                      static_cast<int32_t>(codes.size()), &err);
+    if (U_FAILURE(err) || got < 0 || std::count(units, units + got, u'\n') != static_cast<std::ptrdiff_t>(entries.size())) return;
+    std::size_t start = 0;
+    for (Entry* entry : entries) {
+      std::size_t end = start;
+      while (units[end] != u'\n') ++end;
+      Fill(*entry, units + start, end - start);
+      start = end + 1;
     }
   }
 
@@ -589,15 +632,40 @@ class Cp932Utf8Table {
   std::vector<Entry> pairs_;
 };
 
-// Cp932ToUtf8 with every run of characters other than ASCII read by ICU; `table` lets the characters
-// it holds skip ICU.
-std::string Cp932ToUtf8Impl(std::string_view cp932, KeptCharacters kept, const Cp932Utf8Table* table) {
+
+// Appends a run of cp932 characters other than ASCII, read by ICU, as UTF-8; without a converter
+// every byte is shown as unknown.
+void AppendRunThroughIcu(Converter& in, bool& opened, std::string_view run, std::string& out) {
+  if (!opened) {
+    in = OpenCp932Reader();
+    opened = true;
+  }
+  const std::size_t mark = out.size();
+  if (!in || !AppendCp932AsUtf8(in.get(), run, out)) {
+    out.resize(mark);
+    for (std::size_t i = 0; i < run.size(); ++i) out += "\xEF\xBF\xBD";
+  }
+}
+
+// The end of the run that ICU reads from `pos`: up to the next ASCII character or kept character.
+template <typename KeptAt>
+std::size_t EndOfIcuRun(std::string_view cp932, std::size_t pos, KeptAt&& keptAt) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(cp932.data());
+  std::size_t end = pos;
+  while (end < cp932.size() && bytes[end] >= 0x80 && !keptAt(end)) end += charset::sjis_char_length(cp932, end);
+  return end;
+}
+
+}  // namespace
+
+// The plain reading: every run of characters other than ASCII goes to ICU whole.
+std::string Cp932ToUtf8ThroughIcu(std::string_view cp932, KeptCharacters kept) {
   if (IsAscii(cp932)) return std::string(cp932);
   const bool readKept = kept == KeptCharacters::Read;
   std::string out;
   out.reserve(cp932.size() + cp932.size() / 2);
   Converter in;  // opened when first needed
-  bool usable = false;
+  bool opened = false;
   const auto* bytes = reinterpret_cast<const unsigned char*>(cp932.data());
   const auto keptAt = [&](std::size_t at) -> std::optional<char32_t> {
     if (!readKept || bytes[at] != charset::kKeptFirstLead) return std::nullopt;
@@ -608,69 +676,283 @@ std::string Cp932ToUtf8Impl(std::string_view cp932, KeptCharacters kept, const C
     while (end < cp932.size() && bytes[end] < 0x80) ++end;
     out.append(cp932, pos, end - pos);
     pos = end;
-    // Characters other than ASCII; the second byte of a double-byte one may be 40-7E.
     while (pos < cp932.size() && bytes[pos] >= 0x80) {
       if (const auto keptChar = keptAt(pos)) {
         AppendUtf8(*keptChar, out);  // a kept character is written itself
         pos += charset::kKeptCharacterSize;
         continue;
       }
-      const std::size_t n = charset::sjis_char_length(cp932, pos);
-      if (table != nullptr) {
-        const std::string_view utf8 = table->Of(bytes + pos, n);
-        if (!utf8.empty()) {
-          out.append(utf8);
-          pos += n;
-          continue;
-        }
-      }
-      // ICU reads the rest of the run, up to ASCII or a kept character.
-      end = pos;
-      while (end < cp932.size() && bytes[end] >= 0x80 && !keptAt(end)) end += charset::sjis_char_length(cp932, end);
-      if (!in) {
-        in = Open("windows-31j");
-        UErrorCode err = U_ZERO_ERROR;
-        if (in) ucnv_setToUCallBack(in.get(), ReplacementCharCallback, nullptr, nullptr, nullptr, &err);
-        usable = in && U_SUCCESS(err);
-      }
-      const std::size_t mark = out.size();
-      if (!usable || !AppendCp932AsUtf8(in.get(), cp932.substr(pos, end - pos), out)) {
-        out.resize(mark);
-        for (; pos < end; ++pos) out += "\xEF\xBF\xBD";  // no converter: show the bytes as unknown
-      }
+      end = EndOfIcuRun(cp932, pos, keptAt);
+      AppendRunThroughIcu(in, opened, cp932.substr(pos, end - pos), out);
       pos = end;
     }
   }
   return out;
 }
 
-}  // namespace
+namespace {
 
-std::string Cp932ToUtf8(std::string_view cp932, KeptCharacters kept) {
-  return Cp932ToUtf8Impl(cp932, kept, &Cp932Utf8Table::Get());
+// The table Cp932Utf8Table holds, laid out for a loop that reads two bytes at a time: one entry for
+// every pair of bytes, empty when the first is ASCII. An entry holds the UTF-8 bytes of the character
+// that starts there, how many of them there are and how many cp932 bytes the character takes; a lead
+// byte before a byte that is no trail, every code the table lacks and the lead byte of kept characters
+// have an empty entry and are left to the careful step.
+class Cp932Utf8Pairs {
+ public:
+  struct Entry {
+    char bytes[3];
+    unsigned char sizes;  // UTF-8 length in the low nibble, cp932 length in the high one; 0: empty
+  };
+  static_assert(sizeof(Entry) == 4);
+
+  static const Cp932Utf8Pairs& Get() {
+    static const Cp932Utf8Pairs pairs;
+    return pairs;
+  }
+
+  // Indexed by first << 8 | second; every entry for a first byte below 0x80 is empty.
+  const Entry* Data() const { return entries_.data(); }
+
+ private:
+  Cp932Utf8Pairs() : entries_(256 * 256, Entry{{0, 0, 0}, 0}) {
+    const Cp932Utf8Table& table = Cp932Utf8Table::Get();
+    for (unsigned first = 0x80; first <= 0xFF; ++first) {
+      if (first == charset::kKeptFirstLead) continue;
+      Entry* row = &entries_[first << 8];
+      const unsigned char code[2] = {static_cast<unsigned char>(first), 0};
+      if (!charset::is_sjis_lead(code[0])) {
+        // A byte of its own, whatever follows it.
+        const Entry single = MakeEntry(table.Of(code, 1), 1);
+        std::fill(row, row + 256, single);
+        continue;
+      }
+      for (unsigned second = 0x40; second <= 0xFC; ++second) {
+        const unsigned char pair[2] = {code[0], static_cast<unsigned char>(second)};
+        if (charset::is_sjis_trail(pair[1])) row[second] = MakeEntry(table.Of(pair, 2), 2);
+      }
+    }
+  }
+
+  static Entry MakeEntry(std::string_view utf8, std::size_t n) {
+    Entry e{{0, 0, 0}, 0};
+    if (utf8.empty()) return e;
+    std::memcpy(e.bytes, utf8.data(), utf8.size());
+    e.sizes = static_cast<unsigned char>(utf8.size() | n << 4);
+    return e;
+  }
+
+  std::vector<Entry> entries_;
+};
+
+// The bit of Entry::sizes that marks a character of two cp932 bytes.
+constexpr unsigned char kPairEntry = 2 << 4;
+
+std::size_t PairIndex(unsigned char first, unsigned char second) {
+  return static_cast<std::size_t>(first << 8 | second);
 }
 
-std::string Cp932ToUtf8ThroughIcu(std::string_view cp932, KeptCharacters kept) {
-  return Cp932ToUtf8Impl(cp932, kept, nullptr);
+// Writes the UTF-8 of an entry (its fourth byte is written over by what follows; the room allows it).
+char* PutEntry(Cp932Utf8Pairs::Entry e, char* out) {
+  std::memcpy(out, &e, 4);
+  return out + (e.sizes & 0x0F);
+}
+
+// The same, counted only when `counts`: otherwise it is written over by what follows.
+char* PutEntryIf(Cp932Utf8Pairs::Entry e, char* out, bool counts) {
+  std::memcpy(out, &e, 4);
+  return out + (counts ? e.sizes & 0x0F : 0);
+}
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+constexpr std::uint64_t kLowBits = 0x0101010101010101u;
+
+// The top bit of each of the eight bytes of `x` that is `b`, and no other bit.
+constexpr std::uint64_t BytesEqualTo(std::uint64_t x, unsigned char b) {
+  const std::uint64_t y = x ^ (kLowBits * b);  // zero where `x` holds `b`
+  constexpr std::uint64_t low7 = ~kHighBits;
+  return ~(((y & low7) + low7) | y) & kHighBits;
+}
+
+// How many of the eight bytes loaded (in memory order) as `marks` come before the first whose top
+// bit is set; `marks` is not 0.
+inline std::size_t BytesBeforeFirstMarked(std::uint64_t marks) {
+  if constexpr (std::endian::native == std::endian::little) return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+  else return static_cast<std::size_t>(std::countl_zero(marks)) / 8;
+}
+
+// Cp932ToUtf8 into a buffer: ASCII eight bytes at a time, other characters from the pair table, and
+// whatever the table does not settle (kept characters, codes it lacks, the last byte) by the steps of
+// the plain reading.
+class Cp932Utf8Writer {
+ public:
+  Cp932Utf8Writer(std::string_view cp932, KeptCharacters kept, LineEnds ends)
+      : text_(cp932),
+        bytes_(reinterpret_cast<const unsigned char*>(cp932.data())),
+        readKept_(kept == KeptCharacters::Read),
+        dropCr_(ends == LineEnds::Lf),
+        pairs_(Cp932Utf8Pairs::Get()) {}
+
+  char* Write(char* out) {
+    // Locals, so that the writes through `out` do not make the compiler read them again.
+    const unsigned char* const begin = bytes_;
+    const unsigned char* const end = begin + text_.size();
+    const Cp932Utf8Pairs::Entry* const pairs = pairs_.Data();
+    const bool dropCr = dropCr_;
+    const unsigned char* p = begin;
+    // While eight bytes are left, each step reads those at `p` as ASCII, eight at a time, or as four
+    // places of double-byte characters.
+    while (end - p >= 8) {
+      if (*p < 0x80) {
+        // Copied whole: the bytes up to the first that is no ASCII or is a CR count, the others are
+        // written over by what follows.
+        std::uint64_t block;
+        std::memcpy(&block, p, 8);
+        std::memcpy(out, &block, 8);
+        const std::uint64_t stops = (block & kHighBits) | (dropCr ? BytesEqualTo(block, '\r') : 0);
+        if (stops == 0) {
+          out += 8;
+          p += 8;
+          continue;
+        }
+        const std::size_t ascii = BytesBeforeFirstMarked(stops);
+        out += ascii;
+        p += ascii;
+        if (ascii == 0) {  // a CR, left out before an LF
+          if (p[1] != '\n') *out++ = '\r';
+          ++p;
+        }
+        continue;
+      }
+      // The entries of four places are read side by side; those that hold, from the first on, a
+      // double-byte character of the table (kPairEntry set) count.
+      const Cp932Utf8Pairs::Entry e0 = pairs[PairIndex(p[0], p[1])];
+      const Cp932Utf8Pairs::Entry e1 = pairs[PairIndex(p[2], p[3])];
+      const Cp932Utf8Pairs::Entry e2 = pairs[PairIndex(p[4], p[5])];
+      const Cp932Utf8Pairs::Entry e3 = pairs[PairIndex(p[6], p[7])];
+      if ((e0.sizes & e1.sizes & e2.sizes & e3.sizes & kPairEntry) != 0) {
+        out = PutEntry(e0, out);
+        out = PutEntry(e1, out);
+        out = PutEntry(e2, out);
+        out = PutEntry(e3, out);
+        p += 8;
+        continue;
+      }
+      const unsigned held = (e0.sizes & kPairEntry) >> 5 | (e1.sizes & kPairEntry) >> 4 |
+                            (e2.sizes & kPairEntry) >> 3 | (e3.sizes & kPairEntry) >> 2;
+      const int count = std::countr_zero(~held);  // 0 to 3
+      out = PutEntryIf(e0, out, count > 0);
+      out = PutEntryIf(e1, out, count > 1);
+      out = PutEntryIf(e2, out, count > 2);
+      p += 2 * count;
+      if (count == 0) p = OneCharacter(p, out);
+    }
+    // The last bytes, a character at a time.
+    while (p < end) {
+      if (*p < 0x80) {
+        if (!(dropCr && *p == '\r' && end - p > 1 && p[1] == '\n')) *out++ = static_cast<char>(*p);
+        ++p;
+      } else {
+        p = OneCharacter(p, out);
+      }
+    }
+    return out;
+  }
+
+ private:
+  // The character other than ASCII at `p`: from the pair table, else by the careful step. Returns
+  // where the next character starts.
+  const unsigned char* OneCharacter(const unsigned char* p, char*& out) {
+    const unsigned char* const end = bytes_ + text_.size();
+    if (end - p > 1) {
+      const Cp932Utf8Pairs::Entry e = pairs_.Data()[PairIndex(p[0], p[1])];
+      if (e.sizes != 0) {
+        out = PutEntry(e, out);
+        return p + (e.sizes >> 4);
+      }
+    }
+    return bytes_ + CarefulStep(static_cast<std::size_t>(p - bytes_), out);
+  }
+
+  // One step of the plain reading at a character other than ASCII: a kept character, a code of the
+  // table, or a run for ICU. Returns where the next character starts.
+  std::size_t CarefulStep(std::size_t pos, char*& out) {
+    const auto keptAt = [this](std::size_t at) -> std::optional<char32_t> {
+      if (!readKept_ || bytes_[at] != charset::kKeptFirstLead) return std::nullopt;
+      return KeptCharacterAt(text_.substr(at));
+    };
+    if (const auto keptChar = keptAt(pos)) {
+      scratch_.clear();
+      AppendUtf8(*keptChar, scratch_);
+      out = Put(scratch_, out, charset::kKeptCharacterSize);
+      return pos + charset::kKeptCharacterSize;
+    }
+    const std::size_t n = charset::sjis_char_length(text_, pos);
+    const std::string_view utf8 = Cp932Utf8Table::Get().Of(bytes_ + pos, n);
+    if (!utf8.empty()) {
+      out = Put(utf8, out, n);
+      return pos + n;
+    }
+    const std::size_t end = EndOfIcuRun(text_, pos, keptAt);
+    scratch_.clear();
+    AppendRunThroughIcu(icu_, icuOpened_, text_.substr(pos, end - pos), scratch_);
+    out = Put(scratch_, out, end - pos);
+    return end;
+  }
+
+  // Copies the UTF-8 read from `read` cp932 bytes. cp932 reads as the BMP, one UTF-16 unit from at
+  // least one byte, so it never needs more than three bytes for each byte read; were it to, each of
+  // those bytes would be shown as unknown rather than overrun the buffer.
+  static char* Put(std::string_view utf8, char* out, std::size_t read) {
+    if (utf8.size() > 3 * read) {
+      for (std::size_t i = 0; i < read; ++i) out = std::copy_n("\xEF\xBF\xBD", 3, out);
+      return out;
+    }
+    return std::copy(utf8.begin(), utf8.end(), out);
+  }
+
+  std::string_view text_;
+  const unsigned char* bytes_;
+  bool readKept_;
+  bool dropCr_;
+  const Cp932Utf8Pairs& pairs_;
+  Converter icu_;  // opened when first needed
+  bool icuOpened_ = false;
+  std::string scratch_;
+};
+
+}  // namespace
+
+char* WriteCp932AsUtf8(std::string_view cp932, KeptCharacters kept, LineEnds ends, char* out) {
+  return Cp932Utf8Writer(cp932, kept, ends).Write(out);
+}
+
+std::string Cp932ToUtf8(std::string_view cp932, KeptCharacters kept) {
+  std::string out(Cp932AsUtf8Room(cp932.size()), '\0');
+  out.resize(static_cast<std::size_t>(WriteCp932AsUtf8(cp932, kept, LineEnds::AsTheyAre, out.data()) - out.data()));
+  return out;
 }
 
 std::string SubstituteKeptCharacters(std::string_view cp932) {
+  // Nearly every text holds no kept character, and then not even the byte that opens one.
+  if (cp932.find(static_cast<char>(charset::kKeptFirstLead)) == std::string_view::npos) return std::string(cp932);
   std::string out;
   out.reserve(cp932.size());
+  std::size_t copied = 0;  // the text before this is in `out`
   for (std::size_t pos = 0; pos < cp932.size();) {
     const auto b = static_cast<unsigned char>(cp932[pos]);
     if (b == charset::kKeptFirstLead) {
       if (const auto value = charset::ReadKeptCharacter(cp932.substr(pos))) {
+        out.append(cp932.substr(copied, pos - copied));
         if (*value >= charset::kJisX0212Base) out += kGeta;
         else if (const char* bytes = Substitute(static_cast<UChar32>(*value))) out.append(bytes, 2);
         pos += charset::kKeptCharacterSize;
+        copied = pos;
         continue;
       }
     }
-    const std::size_t n = b < 0x80 ? 1 : charset::sjis_char_length(cp932, pos);
-    out.append(cp932.substr(pos, n));
-    pos += n;
+    pos += b < 0x80 ? 1 : charset::sjis_char_length(cp932, pos);
   }
+  out.append(cp932.substr(copied));
   return out;
 }
 

@@ -38,8 +38,25 @@ enum class KeptCharacters { Raw, Read };
 // mark, or kept characters).
 std::string Cp932ToUtf8(std::string_view cp932, KeptCharacters kept);
 // The same with every character read through ICU, not through the table the first one reads them
-// from: what the table must agree with.
+// from: the plain reading, which the table and the buffer writer below must agree with.
 std::string Cp932ToUtf8ThroughIcu(std::string_view cp932, KeptCharacters kept);
+
+// Whether the cp932 -> UTF-8 writer leaves the line ends as they are or writes each CR LF as LF (a
+// lone CR or LF stays as it is).
+enum class LineEnds { AsTheyAre, Lf };
+
+// The room WriteCp932AsUtf8 needs for `size` bytes of cp932.
+constexpr std::size_t Cp932AsUtf8Room(std::size_t size) { return 3 * size + 4; }
+
+// Whether the writer's reading of a text is the same when the text is cut just after this byte and
+// the two parts are read one after the other: a byte below 0x40 that is no CR is a character of its
+// own, and no CR LF is cut there.
+constexpr bool Cp932MayBeCutAfter(char c) { return static_cast<unsigned char>(c) < 0x40 && c != '\r'; }
+
+// Cp932ToUtf8 written at `out`, which has room for Cp932AsUtf8Room(cp932.size()) bytes; returns the
+// end of what was written. With LineEnds::Lf, the same as Cp932ToUtf8 of the text with each CR LF
+// made LF.
+char* WriteCp932AsUtf8(std::string_view cp932, KeptCharacters kept, LineEnds ends, char* out);
 std::string Utf8ToCp932Lenient(std::string_view utf8, charset::Unmappable unmappable);
 
 }  // namespace unicode

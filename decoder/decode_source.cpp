@@ -1,4 +1,5 @@
 // The decode command: is this a mail message, prepare it, decode it, assemble the result text.
+#include <algorithm>
 #include <vector>
 
 #include "decoder/decoder.h"
@@ -123,14 +124,22 @@ void DecodePrepared(const SourceText& source, const DecodeOptions& options, mime
 // has them.
 std::string UnicodeText(std::string steps) {
   text::NormaliseLineBreaksInPlace(steps);
-  std::string lf;
-  lf.reserve(steps.size());
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    if (steps[i] == '\r' && i + 1 < steps.size() && steps[i + 1] == '\n') continue;
-    lf.push_back(steps[i]);
+  std::string utf8;
+  utf8.reserve(steps.size() + steps.size() / 2);
+  // Written a slice at a time, each cut where the reading does not depend on the cut, through one
+  // small buffer: beside the steps' text there is only the result.
+  constexpr std::size_t kSlice = std::size_t{1} << 16;
+  std::vector<char> buffer;
+  for (std::size_t from = 0; from < steps.size();) {
+    std::size_t to = std::min(steps.size(), from + kSlice);
+    while (to < steps.size() && !unicode::Cp932MayBeCutAfter(steps[to - 1])) ++to;
+    const std::string_view slice = std::string_view(steps).substr(from, to - from);
+    if (buffer.size() < unicode::Cp932AsUtf8Room(slice.size())) buffer.resize(unicode::Cp932AsUtf8Room(slice.size()));
+    const char* end = unicode::WriteCp932AsUtf8(slice, unicode::KeptCharacters::Read, unicode::LineEnds::Lf, buffer.data());
+    utf8.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    from = to;
   }
-  std::string().swap(steps);
-  return unicode::Cp932ToUtf8(lf, unicode::KeptCharacters::Read);
+  return utf8;
 }
 
 // The result text of a decode, kept whole.

@@ -68,11 +68,14 @@ class TerminalTextSink final : public ResultSink {
   void Finish();
 
  private:
-  void Pass(std::size_t count);
+  void PassLongRun();
+  // Converts `first` and then `second`, each cut after a character, and writes them on as one piece.
+  void Pass(std::string_view first, std::string_view second);
 
   ResultSink& next_;
   bool keptCharacters_;
-  std::string pending_;
+  std::string pending_;  // the end of the text written so far, held back until it can be cut
+  std::string utf8_;     // room for the converted text, used again for every piece
 };
 
 // Whether the pattern engine can run; false with a message naming the library when it cannot.

@@ -1,37 +1,64 @@
 // The copied form of a result as a terminal shows it, converted piece by piece.
+#include <algorithm>
+
 #include "charset/sjis_char.h"
 #include "decoder/decoder.h"
 #include "charset/unicode_conversion.h"
 
 namespace decoder {
+namespace {
+
+// A run longer than this without a byte after which the text may be cut is cut after its last whole
+// character.
+constexpr std::size_t kLongestHeldRun = std::size_t{1} << 20;
+
+}  // namespace
 
 void TerminalTextSink::Write(std::string_view bytes) {
-  pending_.append(bytes);
-  // Converted up to just after the last byte below 0x40 that is no CR: such a byte is a character of
-  // its own, so the conversion does not depend on where the text is cut there, and no CR LF is cut.
-  std::size_t cut = pending_.size();
-  while (cut > 0 && !(static_cast<unsigned char>(pending_[cut - 1]) < 0x40 && pending_[cut - 1] != '\r')) --cut;
-  if (cut == 0 && pending_.size() > (1u << 20)) {
-    // A long run without such a byte: cut after the last whole character, walking from the start.
-    for (std::size_t pos = 0; pos + 1 < pending_.size();) {
-      pos += charset::sjis_char_length(pending_, pos);
-      if (pos < pending_.size()) cut = pos;
-    }
+  // What is held back never holds a byte after which the text may be cut, so the text up to the last
+  // such byte of `bytes` is converted now and the rest held.
+  const auto last = std::find_if(bytes.rbegin(), bytes.rend(), unicode::Cp932MayBeCutAfter);
+  if (last == bytes.rend()) {
+    pending_.append(bytes);
+    if (pending_.size() > kLongestHeldRun) PassLongRun();
+    return;
   }
-  if (cut > 0) Pass(cut);
+  const std::size_t cut = static_cast<std::size_t>(bytes.rend() - last);
+  // The held bytes go with `bytes` up to the first such byte; the rest is converted where it lies.
+  std::size_t head = 0;
+  if (!pending_.empty()) {
+    head = static_cast<std::size_t>(std::find_if(bytes.begin(), bytes.end(), unicode::Cp932MayBeCutAfter) - bytes.begin()) + 1;
+    pending_.append(bytes.substr(0, head));
+  }
+  Pass(pending_, bytes.substr(head, cut - head));
+  pending_.assign(bytes.substr(cut));
 }
 
-void TerminalTextSink::Finish() { Pass(pending_.size()); }
+void TerminalTextSink::Finish() {
+  Pass(pending_, {});
+  pending_.clear();
+}
 
-void TerminalTextSink::Pass(std::size_t count) {
-  std::string lf;
-  lf.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (pending_[i] == '\r' && i + 1 < count && pending_[i + 1] == '\n') continue;
-    lf.push_back(pending_[i]);
+// A long run without a byte after which the text may be cut: cut after its last whole character,
+// walking from the start, and the last one held back.
+void TerminalTextSink::PassLongRun() {
+  std::size_t cut = 0;
+  for (std::size_t pos = 0; pos + 1 < pending_.size();) {
+    pos += charset::sjis_char_length(pending_, pos);
+    if (pos < pending_.size()) cut = pos;
   }
-  pending_.erase(0, count);
-  next_.Write(unicode::Cp932ToUtf8(lf, keptCharacters_ ? unicode::KeptCharacters::Read : unicode::KeptCharacters::Raw));
+  if (cut == 0) return;
+  Pass(std::string_view(pending_).substr(0, cut), {});
+  pending_.erase(0, cut);
+}
+
+void TerminalTextSink::Pass(std::string_view first, std::string_view second) {
+  const std::size_t room = unicode::Cp932AsUtf8Room(first.size()) + unicode::Cp932AsUtf8Room(second.size());
+  if (utf8_.size() < room) utf8_.resize(room);
+  const auto kept = keptCharacters_ ? unicode::KeptCharacters::Read : unicode::KeptCharacters::Raw;
+  char* end = unicode::WriteCp932AsUtf8(first, kept, unicode::LineEnds::Lf, utf8_.data());
+  end = unicode::WriteCp932AsUtf8(second, kept, unicode::LineEnds::Lf, end);
+  if (end != utf8_.data()) next_.Write(std::string_view(utf8_.data(), static_cast<std::size_t>(end - utf8_.data())));
 }
 
 }  // namespace decoder

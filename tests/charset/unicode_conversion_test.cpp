@@ -460,3 +460,94 @@ TEST(Cp932Utf8TableTest, AgreesWithIcu) {
       ASSERT_EQ(unicode::Cp932ToUtf8(text, kept), unicode::Cp932ToUtf8ThroughIcu(text, kept)) << text;
   }
 }
+
+namespace {
+
+// The text with each CR LF made LF, as LineEnds::Lf asks.
+std::string WithLfEnds(const std::string& text) {
+  std::string lf;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lf += text[i];
+  return lf;
+}
+
+// WriteCp932AsUtf8 into a buffer of exactly the room it asks for, checking that it stays inside.
+std::string Written(const std::string& cp932, unicode::KeptCharacters kept, unicode::LineEnds ends) {
+  std::vector<char> room(unicode::Cp932AsUtf8Room(cp932.size()) + 16, '#');
+  const std::size_t limit = unicode::Cp932AsUtf8Room(cp932.size());
+  const char* end = unicode::WriteCp932AsUtf8(cp932, kept, ends, room.data());
+  EXPECT_LE(static_cast<std::size_t>(end - room.data()), limit);
+  EXPECT_EQ(std::string(room.data() + limit, 16), std::string(16, '#')) << "wrote past its room";
+  return std::string(room.data(), static_cast<std::size_t>(end - room.data()));
+}
+
+// The buffer writer (blocks of ASCII, four double-byte characters at a time, the pair table) against
+// the plain reading through ICU, in every mode: the reading of a text must not depend on where its
+// characters fall in the blocks.
+void ExpectWriterAgrees(const std::string& text) {
+  for (const auto kept : {unicode::KeptCharacters::Raw, unicode::KeptCharacters::Read}) {
+    const std::string plain = unicode::Cp932ToUtf8ThroughIcu(text, kept);
+    ASSERT_EQ(Written(text, kept, unicode::LineEnds::AsTheyAre), plain) << testing::PrintToString(text);
+    ASSERT_EQ(Written(text, kept, unicode::LineEnds::Lf), unicode::Cp932ToUtf8ThroughIcu(WithLfEnds(text), kept))
+        << testing::PrintToString(text);
+  }
+}
+
+TEST(Cp932Utf8WriterTest, AgreesWithIcuOnEverySingleByteAndPair) {
+  for (int first = 0; first <= 0xFF; ++first) {
+    ExpectWriterAgrees(std::string(1, static_cast<char>(first)));
+    for (int second = 0; second <= 0xFF; ++second) {
+      const std::string two{static_cast<char>(first), static_cast<char>(second)};
+      // Alone, and inside a run of double-byte characters that the writer reads four at a time.
+      for (const std::string& text : {two, "\x88\x9F\x88\x9F" + two + "\x88\x9F\x88\x9F\x88\x9F"s})
+        for (const auto kept : {unicode::KeptCharacters::Raw, unicode::KeptCharacters::Read})
+          ASSERT_EQ(Written(text, kept, unicode::LineEnds::AsTheyAre), unicode::Cp932ToUtf8ThroughIcu(text, kept))
+              << first << " " << second;
+    }
+  }
+}
+
+TEST(Cp932Utf8WriterTest, AgreesWithIcuOnRandomTexts) {
+  std::mt19937 random(20270103);
+  const std::string pieces[] = {"a", "abcdefghij", "\r\n", "\r", "\n", "\r\r\n", "\x82\xA0", "\x88\x9F", "\x95\x5C",
+                                "\x83\x40", "\xED\x40", "\xFA\x55", "\x87\x40", "\x85\x40", "\x86\xA1", "\xB1", "\x80",
+                                "\xA0", "\xFD", "\xFF", "\x81", "\x81\x0A", "\x81\r\n", "\xEF\x40", "\x1A\x7F",
+                                "\x85\xA1\x86\xA1\x86\xA1", "\x85\xA1\x86\xC5\x86\xD3", "\x85\xB0\x86\xA1\x86\xA1",
+                                "\x85\xA2\x86\xA1", "\xFC\xFC", "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8"};
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    const int n = static_cast<int>(random() % 40);
+    for (int k = 0; k < n; ++k) text += pieces[random() % std::size(pieces)];
+    ExpectWriterAgrees(text);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::string Kept(char32_t value) {
+  char bytes[charset::kKeptCharacterSize];
+  return std::string(bytes, charset::PutKeptCharacter(bytes, value));
+}
+
+// Kept characters become what the Shift_JIS result has; bytes that only look like one, because a
+// character before them takes their first byte as its trail, stay as they are.
+TEST(SubstituteKeptCharactersTest, GivesTheShiftJisForm) {
+  const struct {
+    std::string text, expected;
+  } cases[] = {
+      {"plain \x93\xFA", "plain \x93\xFA"},
+      {"a" + Kept(0x1F600) + "b", "a" + kGeta + "b"},
+      {Kept(0x301C) + Kept(0x00A6), "\x81\x60\xFA\x55"},
+      {"x" + Kept(0x200B) + "y", "xy"},
+      {Kept(charset::JisX0212Value(16, 1)) + "\r\n", kGeta + "\r\n"},
+      {"\x88" + Kept(0x1F600), "\x88" + Kept(0x1F600)},
+      {"\x85\xA1\x86\xA1", "\x85\xA1\x86\xA1"},
+      {kNihongo + Kept(0xAC00) + kNihongo + Kept(0x1F600), kNihongo + kGeta + kNihongo + kGeta},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(unicode::SubstituteKeptCharacters(c.text), c.expected) << testing::PrintToString(c.text);
+}
+
+}  // namespace

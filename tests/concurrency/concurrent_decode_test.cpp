@@ -1,6 +1,6 @@
 // Decodes from several threads at once give each thread exactly the bytes a lone thread gets: every
 // mail of tests/data and a few generated ones, as a file and as pasted text, with Hide File Code on
-// and off. The threads start before anything has been decoded in the process, so the core's one-time
+// and off, as the Shift_JIS result and as the Unicode result. The threads start before anything has been decoded in the process, so the core's one-time
 // set-up (the pattern engine, compiled patterns, conversion tables) happens while they contend.
 #include "decoder/decoder.h"
 
@@ -24,20 +24,22 @@ struct Mail {
 
 enum class Mode { File, FileTakenOver, Pasted };
 
-// One decode: a mail, the way it came in, and the Hide File Code option.
+// One decode: a mail, the way it came in, the Hide File Code option and the result's form.
 struct Job {
   const Mail* mail;
   Mode mode;
   bool hideFileCode;
+  bool unicode;
 
   std::string Name() const {
     const char* how = mode == Mode::File ? "file" : mode == Mode::FileTakenOver ? "file-taken-over" : "pasted";
-    return mail->name + " (" + how + (hideFileCode ? ", hide on)" : ", hide off)");
+    return mail->name + " (" + how + (hideFileCode ? ", hide on" : ", hide off") + (unicode ? ", unicode)" : ")");
   }
 
   decoder::DecodeResult Run() const {
     decoder::DecodeOptions options;
     options.hideFileCode = hideFileCode;
+    if (unicode) options.resultCode = decoder::ResultCode::Unicode;
     switch (mode) {
       case Mode::File: return decoder::DecodeSource(mail->source, std::string_view(mail->source), options);
       case Mode::FileTakenOver: return decoder::DecodeFileSource(mail->source, options);
@@ -141,7 +143,8 @@ TEST(ConcurrentDecodeTest, EveryThreadGetsTheBytesOfALoneThread) {
   std::vector<Job> jobs;
   for (const Mail& mail : mails)
     for (Mode mode : {Mode::File, Mode::FileTakenOver, Mode::Pasted})
-      for (bool hide : {true, false}) jobs.push_back({&mail, mode, hide});
+      for (bool hide : {true, false})
+        for (bool unicode : {false, true}) jobs.push_back({&mail, mode, hide, unicode});
 
   constexpr std::size_t kThreads = 8;
   constexpr std::size_t kRounds = 3;
@@ -180,8 +183,8 @@ TEST(ConcurrentDecodeTest, EveryThreadGetsTheBytesOfALoneThread) {
     EXPECT_EQ(wrong, 0u) << jobs[j].Name() << ": " << wrong << " of " << kThreads * kRounds
                          << " concurrent decodes differ from the lone one";
   }
-  // All but the text that is no message (three modes, two options) are decoded.
-  EXPECT_EQ(decoded, jobs.size() - 6);
+  // All but the text that is no message (three modes, two options, two forms) are decoded.
+  EXPECT_EQ(decoded, jobs.size() - 12);
 }
 
 }  // namespace
