@@ -6,13 +6,15 @@
 #include <QStyle>
 
 QIcon NameOnlyIconProvider::icon(IconType type) const {
-  QStyle* style = QApplication::style();
-  switch (type) {
-    case Folder: return style->standardIcon(QStyle::SP_DirIcon);
-    case Drive: return style->standardIcon(QStyle::SP_DriveHDIcon);
-    case Computer: return style->standardIcon(QStyle::SP_ComputerIcon);
-    default: return style->standardIcon(QStyle::SP_FileIcon);
-  }
+  const QStyle::StandardPixmap pixmap = type == Folder     ? QStyle::SP_DirIcon
+                                        : type == Drive    ? QStyle::SP_DriveHDIcon
+                                        : type == Computer ? QStyle::SP_ComputerIcon
+                                                           : QStyle::SP_FileIcon;
+  const std::size_t slot = type == Folder ? 0 : type == Drive ? 1 : type == Computer ? 2 : 3;
+  const QMutexLocker locked(&stockIconsLock_);
+  QIcon& stock = stockIcons_[slot];
+  if (stock.isNull()) stock = QApplication::style()->standardIcon(pixmap);
+  return stock;
 }
 
 QMimeType NameOnlyIconProvider::MimeTypeOf(const QFileInfo& info) const {

@@ -2,7 +2,10 @@
 // provider reads a file's first bytes to guess its type, which hangs on files such as /proc/kmsg.
 #pragma once
 #include <QAbstractFileIconProvider>
+#include <QIcon>
 #include <QMimeDatabase>
+#include <QMutex>
+#include <array>
 
 class NameOnlyIconProvider : public QAbstractFileIconProvider {
  public:
@@ -14,4 +17,8 @@ class NameOnlyIconProvider : public QAbstractFileIconProvider {
   QMimeType MimeTypeOf(const QFileInfo& info) const;
 
   QMimeDatabase mimeDatabase_;
+  // The style's icons, loaded once: the dialog asks for one per file it lists, and loading one reads
+  // its images. The dialog may ask from its file-gathering thread too.
+  mutable QMutex stockIconsLock_;
+  mutable std::array<QIcon, 4> stockIcons_;
 };
