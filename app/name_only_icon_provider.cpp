@@ -11,7 +11,7 @@ QIcon NameOnlyIconProvider::icon(IconType type) const {
                                         : type == Computer ? QStyle::SP_ComputerIcon
                                                            : QStyle::SP_FileIcon;
   const std::size_t slot = type == Folder ? 0 : type == Drive ? 1 : type == Computer ? 2 : 3;
-  const QMutexLocker locked(&stockIconsLock_);
+  const QMutexLocker locked(&iconsLock_);
   QIcon& stock = stockIcons_[slot];
   if (stock.isNull()) stock = QApplication::style()->standardIcon(pixmap);
   return stock;
@@ -25,8 +25,16 @@ QIcon NameOnlyIconProvider::icon(const QFileInfo& info) const {
   // Only the name is looked at; stat() information is what the dialog already has.
   if (info.isDir()) return icon(Folder);
   const QMimeType mime = MimeTypeOf(info);
+  {
+    const QMutexLocker locked(&iconsLock_);
+    if (const auto found = iconsOfMimeTypes_.constFind(mime.name()); found != iconsOfMimeTypes_.constEnd())
+      return *found;
+  }
   const QIcon themed = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
-  return themed.isNull() ? icon(File) : themed;
+  const QIcon chosen = themed.isNull() ? icon(File) : themed;
+  const QMutexLocker locked(&iconsLock_);
+  iconsOfMimeTypes_.insert(mime.name(), chosen);
+  return chosen;
 }
 
 QString NameOnlyIconProvider::type(const QFileInfo& info) const {

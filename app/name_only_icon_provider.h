@@ -2,9 +2,11 @@
 // provider reads a file's first bytes to guess its type, which hangs on files such as /proc/kmsg.
 #pragma once
 #include <QAbstractFileIconProvider>
+#include <QHash>
 #include <QIcon>
 #include <QMimeDatabase>
 #include <QMutex>
+#include <QString>
 #include <array>
 
 class NameOnlyIconProvider : public QAbstractFileIconProvider {
@@ -17,8 +19,9 @@ class NameOnlyIconProvider : public QAbstractFileIconProvider {
   QMimeType MimeTypeOf(const QFileInfo& info) const;
 
   QMimeDatabase mimeDatabase_;
-  // The style's icons, loaded once: the dialog asks for one per file it lists, and loading one reads
-  // its images. The dialog may ask from its file-gathering thread too.
-  mutable QMutex stockIconsLock_;
-  mutable std::array<QIcon, 4> stockIcons_;
+  // Icons found once: the dialog asks for one per file it lists, and finding one searches the icon
+  // theme's folders or reads the style's images. The dialog may ask from its file-gathering thread too.
+  mutable QMutex iconsLock_;
+  mutable std::array<QIcon, 4> stockIcons_;         // the style's, by IconType
+  mutable QHash<QString, QIcon> iconsOfMimeTypes_;  // by the name of the mime type
 };
