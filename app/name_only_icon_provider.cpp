@@ -6,14 +6,13 @@
 #include <QStyle>
 
 QIcon NameOnlyIconProvider::icon(IconType type) const {
-  const QStyle::StandardPixmap pixmap = type == Folder     ? QStyle::SP_DirIcon
-                                        : type == Drive    ? QStyle::SP_DriveHDIcon
-                                        : type == Computer ? QStyle::SP_ComputerIcon
-                                                           : QStyle::SP_FileIcon;
+  // Folders, drives and the computer have icons of their own; everything else has the file icon.
+  static constexpr std::array<QStyle::StandardPixmap, 4> kPixmaps = {QStyle::SP_DirIcon, QStyle::SP_DriveHDIcon,
+                                                                     QStyle::SP_ComputerIcon, QStyle::SP_FileIcon};
   const std::size_t slot = type == Folder ? 0 : type == Drive ? 1 : type == Computer ? 2 : 3;
   const QMutexLocker locked(&iconsLock_);
   QIcon& stock = stockIcons_[slot];
-  if (stock.isNull()) stock = QApplication::style()->standardIcon(pixmap);
+  if (stock.isNull()) stock = QApplication::style()->standardIcon(kPixmaps[slot]);
   return stock;
 }
 

@@ -22,6 +22,6 @@ class NameOnlyIconProvider : public QAbstractFileIconProvider {
   // Icons found once: the dialog asks for one per file it lists, and finding one searches the icon
   // theme's folders or reads the style's images. The dialog may ask from its file-gathering thread too.
   mutable QMutex iconsLock_;
-  mutable std::array<QIcon, 4> stockIcons_;         // the style's, by IconType
+  mutable std::array<QIcon, 4> stockIcons_;         // the style's: folder, drive, computer, file
   mutable QHash<QString, QIcon> iconsOfMimeTypes_;  // by the name of the mime type
 };
