@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent>
 #include <algorithm>
 #include <deque>
@@ -70,13 +71,16 @@ QString ChunkText(std::string_view chunk, Encoding encoding) {
   return encoding == Encoding::Utf8 ? panetext::FromUtf8(chunk) : panetext::FromBytes(chunk);
 }
 
-// Chunks converted on the thread pool ahead of the one being inserted, so that the conversion of the
-// next chunks and the growth of the document overlap. Whatever is still running when the build ends
-// is cancelled and waited for: it reads the bytes the build was given.
+// Chunks converted ahead of the one being inserted, so that the conversion of the next chunks and the
+// growth of the document overlap. Two threads of the build's own convert: each thread that allocates
+// keeps memory of its own in the allocator, which any number of the global pool's threads would
+// multiply. Whatever is still running when the build ends is cancelled and waited for: it reads the
+// bytes the build was given.
 class ChunksAhead {
  public:
   ChunksAhead(std::string_view bytes, Encoding encoding, std::size_t chunkBytes)
       : bytes_(bytes), encoding_(encoding) {
+    converters_.setMaxThreadCount(2);
     for (std::size_t start = 0; start < bytes.size();) {
       const std::size_t stop = ChunkEnd(bytes, start, chunkBytes);
       limits_.emplace_back(start, stop);
@@ -97,7 +101,7 @@ class ChunksAhead {
     constexpr std::size_t kAhead = 3;
     while (started_ < limits_.size() && started_ <= index + kAhead) {
       const auto [start, stop] = limits_[started_++];
-      running_.push_back(QtConcurrent::run(ChunkText, bytes_.substr(start, stop - start), encoding_));
+      running_.push_back(QtConcurrent::run(&converters_, ChunkText, bytes_.substr(start, stop - start), encoding_));
     }
     QString text = running_.front().takeResult();
     running_.pop_front();
@@ -107,6 +111,7 @@ class ChunksAhead {
  private:
   std::string_view bytes_;
   Encoding encoding_;
+  QThreadPool converters_;
   std::vector<std::pair<std::size_t, std::size_t>> limits_;
   std::deque<QFuture<QString>> running_;
   std::size_t started_ = 0;  // chunks handed to the pool so far
