@@ -5,37 +5,12 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdio>
-#include <cstdint>
 #include <exception>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 #include "pane_document.h"
 #include "pane_text.h"
 
 namespace decodetask {
-
-namespace {
-
-// A large buffer is filled at once; on Linux it may take its memory in large pages, which costs a
-// fraction of the page faults of small ones (each fault is dear on a virtual machine).
-void AskForLargePages(char* data, std::size_t size) {
-#ifdef __linux__
-  constexpr std::size_t kWorthIt = 4u << 20;
-  if (size < kWorthIt) return;
-  const std::size_t page = 4096;
-  const auto start = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
-  const auto end = reinterpret_cast<std::uintptr_t>(data) + size;
-  (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)size;
-#endif
-}
-
-}  // namespace
 
 std::optional<std::string> ReadWholeFile(const QString& path) {
   QFile file(path);
@@ -44,7 +19,6 @@ std::optional<std::string> ReadWholeFile(const QString& path) {
   // a file that grows meanwhile, or reports no size (as /proc files do), is read on in doubling steps.
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)) + 1);
-  AskForLargePages(bytes.data(), bytes.capacity());
   bytes.resize(bytes.capacity());
   std::size_t used = 0;
   for (;;) {

@@ -80,7 +80,6 @@ MainWindow::MainWindow(QString configFolder, QString commandLineFile, QWidget* p
   createFindBar();
   createButtonBar();
   createStatusLine();
-  createDialogs();
   createWorker();
 
   setAcceptDrops(true);
@@ -356,9 +355,13 @@ void MainWindow::createWorker() {
   connect(escapeShortcut_, &QShortcut::activated, this, &MainWindow::escape);
 }
 
-void MainWindow::createDialogs() {
-  // The platform's own dialog is used where there is one; Qt's dialog judges files by name only.
-  iconProvider_ = std::make_unique<NameOnlyIconProvider>();
+// The platform's own dialog is used where there is one; Qt's dialog judges files by name only. A
+// file dialog lists its folder as soon as it is made (on a thread, then filtered and given icons on
+// the window's thread), so the two are made after the start-up step, while a file given on the command
+// line decodes, or when first needed before that; each is kept, and remembers its folder and file.
+QFileDialog* MainWindow::openDialog() {
+  if (openDialog_ != nullptr) return openDialog_;
+  if (!iconProvider_) iconProvider_ = std::make_unique<NameOnlyIconProvider>();
   openDialog_ = new QFileDialog(this, tr("Open File"));
   openDialog_->setIconProvider(iconProvider_.get());
   openDialog_->setOption(QFileDialog::DontUseCustomDirectoryIcons);
@@ -367,7 +370,12 @@ void MainWindow::createDialogs() {
   openDialog_->setFileMode(QFileDialog::ExistingFile);
   openDialog_->setOption(QFileDialog::HideNameFilterDetails);
   openDialog_->setNameFilters(filefilters::NameFilters(QString::fromLatin1(filefilters::kOpenFilter)));
+  return openDialog_;
+}
 
+QFileDialog* MainWindow::saveDialog() {
+  if (saveDialog_ != nullptr) return saveDialog_;
+  if (!iconProvider_) iconProvider_ = std::make_unique<NameOnlyIconProvider>();
   saveDialog_ = new QFileDialog(this, tr("Save File"));
   saveDialog_->setIconProvider(iconProvider_.get());
   saveDialog_->setOption(QFileDialog::DontUseCustomDirectoryIcons);
@@ -378,6 +386,7 @@ void MainWindow::createDialogs() {
   saveDialog_->setOption(QFileDialog::DontConfirmOverwrite);  // the window asks "Over Write ?" itself
   saveDialog_->setOption(QFileDialog::HideNameFilterDetails);
   saveDialog_->setNameFilters(filefilters::NameFilters(QString::fromLatin1(filefilters::kSaveFilter)));
+  return saveDialog_;
 }
 
 // ---------------------------------------------------------------- helpers

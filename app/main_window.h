@@ -151,8 +151,9 @@ class MainWindow : public QMainWindow {
   void createFindBar();
   void createButtonBar();
   void createStatusLine();
-  void createDialogs();
   void createWorker();
+  QFileDialog* openDialog();
+  QFileDialog* saveDialog();
   void readSettings();
   void readFontFile();
   void writeSettings();
@@ -203,7 +204,7 @@ class MainWindow : public QMainWindow {
   QTimer* noticeTimer_ = nullptr;
   class QPropertyAnimation* noticeFade_ = nullptr;
   QProgressBar* progressBar_ = nullptr;  // a decode's progress, once it has run for a while
-  QFileDialog* openDialog_ = nullptr;
+  QFileDialog* openDialog_ = nullptr;  // made by openDialog() and saveDialog(), after the start-up step
   QFileDialog* saveDialog_ = nullptr;
   QFontDialog* fontDialog_ = nullptr;
   QMenu* contextMenu_ = nullptr;

@@ -88,7 +88,7 @@ void MainWindow::decodeOnResultTab() {
 void MainWindow::newSource() {
   if (isBusy()) return;
   setCurrentFileName(QString());
-  openDialog_->selectFile(QString());
+  openDialog()->selectFile(QString());
   clearSource();
   clearResult();
   showSourceTab();
@@ -98,8 +98,8 @@ void MainWindow::newSource() {
 // the worker is done (finishDecode).
 void MainWindow::open() {
   if (isBusy()) return;
-  if (openDialog_->exec() != QDialog::Accepted) return;
-  const QString path = openDialog_->selectedFiles().value(0);
+  if (openDialog()->exec() != QDialog::Accepted) return;
+  const QString path = openDialog()->selectedFiles().value(0);
   if (path.isEmpty() || !QFileInfo(path).isFile() || isBusy() || closePending_) return;
   setCurrentFileName(path);
   loadFile(path, DecodeOrigin::Open);
@@ -108,7 +108,7 @@ void MainWindow::open() {
 // A recent file is opened as File > Open opens one, a file that has gone included ("Read Error !!").
 void MainWindow::openRecent(const QString& path) {
   if (isBusy() || closePending_) return;
-  openDialog_->selectFile(path);
+  openDialog()->selectFile(path);
   setCurrentFileName(path);
   loadFile(path, DecodeOrigin::Open);
 }
@@ -146,14 +146,14 @@ void MainWindow::saveAs() {
   if (isBusy()) return;
   // The mail's own name with ".txt", in the mail's folder; "default" for a source of no file.
   if (currentFileName_.isEmpty()) {
-    saveDialog_->selectFile(QStringLiteral("default"));
+    saveDialog()->selectFile(QStringLiteral("default"));
   } else {
     const QFileInfo mail(currentFileName_);
-    saveDialog_->setDirectory(mail.absolutePath());
-    saveDialog_->selectFile(mail.dir().filePath(mail.completeBaseName() + QStringLiteral(".txt")));
+    saveDialog()->setDirectory(mail.absolutePath());
+    saveDialog()->selectFile(mail.dir().filePath(mail.completeBaseName() + QStringLiteral(".txt")));
   }
-  if (saveDialog_->exec() != QDialog::Accepted) return;
-  const QString path = saveDialog_->selectedFiles().value(0);
+  if (saveDialog()->exec() != QDialog::Accepted) return;
+  const QString path = saveDialog()->selectedFiles().value(0);
   if (path.isEmpty()) return;
   if (QFileInfo::exists(path) &&
       msgbox::Show(this, QMessageBox::Warning, QStringLiteral("Over Write ?"), QMessageBox::Yes | QMessageBox::No) !=
@@ -268,7 +268,7 @@ void MainWindow::chooseFont() {
 void MainWindow::pasteSourceAndResult() {
   if (isBusy()) return;
   setCurrentFileName(QString());
-  openDialog_->selectFile(QString());
+  openDialog()->selectFile(QString());
   clearSource();
   clearResult();
   sourcePane_->paste();  // the pane says what arrives, which sets its code

@@ -319,6 +319,10 @@ void MainWindow::startUp() {
   } catch (const std::exception&) {
   }
   startUpPending_ = false;
+  QTimer::singleShot(0, this, [this] {
+    openDialog();
+    saveDialog();
+  });
   finishPendingWork();
 }
 

@@ -7,8 +7,13 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent>
 #include <algorithm>
+#include <deque>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "pane_text.h"
 
@@ -61,6 +66,57 @@ class LineGrouper {
   int characters_ = 0;  // characters in it
 };
 
+// A chunk's text as the pane shows it. Chunks end after a line break, so each converts on its own.
+QString ChunkText(std::string_view chunk, Encoding encoding) {
+  return encoding == Encoding::Utf8 ? panetext::FromUtf8(chunk) : panetext::FromBytes(chunk);
+}
+
+// Chunks converted ahead of the one being inserted, so that the conversion of the next chunks and the
+// growth of the document overlap. Two threads of the build's own convert: each thread that allocates
+// keeps memory of its own in the allocator, which any number of the global pool's threads would
+// multiply. Whatever is still running when the build ends is cancelled and waited for: it reads the
+// bytes the build was given.
+class ChunksAhead {
+ public:
+  ChunksAhead(std::string_view bytes, Encoding encoding, std::size_t chunkBytes)
+      : bytes_(bytes), encoding_(encoding) {
+    converters_.setMaxThreadCount(2);
+    for (std::size_t start = 0; start < bytes.size();) {
+      const std::size_t stop = ChunkEnd(bytes, start, chunkBytes);
+      limits_.emplace_back(start, stop);
+      start = stop;
+    }
+  }
+  ChunksAhead(const ChunksAhead&) = delete;
+  ChunksAhead& operator=(const ChunksAhead&) = delete;
+  ~ChunksAhead() {
+    for (QFuture<QString>& pending : running_) pending.cancel();
+    for (QFuture<QString>& pending : running_) pending.waitForFinished();
+  }
+
+  std::size_t Count() const { return limits_.size(); }
+
+  // The text of chunk `index`, taken in order from 0 up.
+  QString Take(std::size_t index) {
+    constexpr std::size_t kAhead = 3;
+    while (started_ < limits_.size() && started_ <= index + kAhead) {
+      const auto [start, stop] = limits_[started_++];
+      running_.push_back(QtConcurrent::run(&converters_, ChunkText, bytes_.substr(start, stop - start), encoding_));
+    }
+    QString text = running_.front().takeResult();
+    running_.pop_front();
+    return text;
+  }
+
+ private:
+  std::string_view bytes_;
+  Encoding encoding_;
+  QThreadPool converters_;
+  std::vector<std::pair<std::size_t, std::size_t>> limits_;
+  std::deque<QFuture<QString>> running_;
+  std::size_t started_ = 0;  // chunks handed to the pool so far
+};
+
 }  // namespace
 
 std::unique_ptr<QTextDocument> Build(std::string_view cp932, bool closingLineBreak, QThread* owner,
@@ -72,14 +128,12 @@ std::unique_ptr<QTextDocument> Build(std::string_view cp932, bool closingLineBre
   std::optional<LineGrouper> grouper;
   if (MoreLinesThan(cp932, pieces.groupAboveLines)) grouper.emplace(pieces);
   // Converted a chunk at a time, so that the whole text exists only once, in the document.
-  for (std::size_t start = 0; start < cp932.size();) {
+  ChunksAhead chunks(cp932, encoding, std::max<std::size_t>(pieces.chunkBytes, 1));
+  for (std::size_t index = 0; index < chunks.Count(); ++index) {
     if (stopRequested && stopRequested()) return nullptr;
-    const std::size_t stop = ChunkEnd(cp932, start, std::max<std::size_t>(pieces.chunkBytes, 1));
-    const std::string_view chunk = cp932.substr(start, stop - start);
-    QString text = encoding == Encoding::Utf8 ? panetext::FromUtf8(chunk) : panetext::FromBytes(chunk);
+    QString text = chunks.Take(index);
     if (grouper) grouper->Group(text);
     end.insertText(text);
-    start = stop;
   }
   if (closingLineBreak) end.insertText(QStringLiteral("\n"));
   if (stopRequested && stopRequested()) return nullptr;

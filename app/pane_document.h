@@ -30,9 +30,9 @@ struct Pieces {
 enum class Encoding { ShiftJis, Utf8 };
 
 // Builds a document whose text is panetext::FromBytes(cp932) (or the UTF-8 text), and one more line break when
-// `closingLineBreak` (the Result pane ends its text so). Runs on any thread; the document belongs to
-// `owner` afterwards. Returns nullptr when `stopRequested` answers true, which it is asked before every
-// chunk.
+// `closingLineBreak` (the Result pane ends its text so). Runs on any thread, converting the chunks after
+// the one it inserts on two threads of its own meanwhile; the document belongs to `owner` afterwards.
+// Returns nullptr when `stopRequested` answers true, which it is asked before every chunk.
 std::unique_ptr<QTextDocument> Build(std::string_view cp932, bool closingLineBreak, QThread* owner,
                                      const std::function<bool()>& stopRequested = {}, const Pieces& pieces = {},
                                      Encoding encoding = Encoding::ShiftJis);

@@ -15,9 +15,22 @@ QString FromBytes(std::string_view cp932) {
   return text;
 }
 
+// One pass from the first CR on, in place: a CR LF pair gives its LF, a lone CR becomes one.
 QString WithLfLineBreaks(QString text) {
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  const qsizetype first = text.indexOf(QLatin1Char('\r'));
+  if (first < 0) return text;
+  const qsizetype size = text.size();
+  QChar* data = text.data();
+  qsizetype kept = first;
+  for (qsizetype i = first; i < size; ++i) {
+    if (data[i] != QLatin1Char('\r')) {
+      data[kept++] = data[i];
+      continue;
+    }
+    data[kept++] = QLatin1Char('\n');
+    if (i + 1 < size && data[i + 1] == QLatin1Char('\n')) ++i;
+  }
+  text.truncate(kept);
   return text;
 }
 

@@ -64,6 +64,9 @@ class DecodeTaskTest : public QObject {
   void documentShowsTheBytesAsThePaneWould_data();
   void documentShowsTheBytesAsThePaneWould();
   void documentBuildStopsWhenAsked();
+  void documentOfManyChunksKeepsTheirOrder();
+  void lineBreaksBecomeLf_data();
+  void lineBreaksBecomeLf();
   void installedDocumentTakesThePanesSettings();
 };
 
@@ -311,6 +314,49 @@ void DecodeTaskTest::documentBuildStopsWhenAsked() {
   QVERIFY(document == nullptr);
   QCOMPARE(asked, 3);
   QVERIFY(panedoc::Build("a\nb\n", false, QThread::currentThread(), [] { return false; }, pieces) != nullptr);
+}
+
+// Chunks are converted ahead on other threads; the document takes them in the text's order, and
+// groups its lines as a build of one chunk does.
+void DecodeTaskTest::documentOfManyChunksKeepsTheirOrder() {
+  std::string text;
+  const char* breaks[] = {"\n", "\r\n", "\r"};
+  for (int line = 0; line < 300; ++line) text += std::to_string(line) + "\xE3\x81\x82" + breaks[line % 3];
+  panedoc::Pieces small;
+  small.chunkBytes = 5;
+  small.groupAboveLines = 16;
+  small.linesPerBlock = 7;
+  panedoc::Pieces whole = small;
+  whole.chunkBytes = text.size();
+  for (const auto encoding : {panedoc::Encoding::Utf8, panedoc::Encoding::ShiftJis}) {
+    const QString expected = encoding == panedoc::Encoding::Utf8 ? panetext::FromUtf8(text) : panetext::FromBytes(text);
+    const auto chunked = panedoc::Build(text, true, QThread::currentThread(), {}, small, encoding);
+    const auto single = panedoc::Build(text, true, QThread::currentThread(), {}, whole, encoding);
+    QVERIFY(chunked && single);
+    QCOMPARE(chunked->toPlainText(), expected + QLatin1Char('\n'));
+    QCOMPARE(chunked->blockCount(), single->blockCount());
+    QCOMPARE(chunked->blockCount(), 300 / 7 + 1 + 1);  // 42 blocks of seven lines, one of six, the closing one
+  }
+}
+
+void DecodeTaskTest::lineBreaksBecomeLf_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("lf");
+  QTest::newRow("none") << QString() << QString();
+  QTest::newRow("no CR") << QStringLiteral("a\nb") << QStringLiteral("a\nb");
+  QTest::newRow("CR LF") << QStringLiteral("a\r\nb\r\n") << QStringLiteral("a\nb\n");
+  QTest::newRow("lone CRs") << QStringLiteral("\ra\rb\r") << QStringLiteral("\na\nb\n");
+  QTest::newRow("CR CR LF") << QStringLiteral("a\r\r\nb") << QStringLiteral("a\n\nb");
+  QTest::newRow("LF CR") << QStringLiteral("a\n\rb") << QStringLiteral("a\n\nb");
+  QTest::newRow("CR LF LF") << QStringLiteral("\r\n\n\u3042") << QStringLiteral("\n\n\u3042");
+}
+
+void DecodeTaskTest::lineBreaksBecomeLf() {
+  QFETCH(QString, text);
+  QFETCH(QString, lf);
+  const QString shared = text;  // a shared text is left as it was
+  QCOMPARE(panetext::WithLfLineBreaks(text), lf);
+  QCOMPARE(text, shared);
 }
 
 void DecodeTaskTest::installedDocumentTakesThePanesSettings() {
