@@ -23,10 +23,11 @@ std::string Convert(charset::Unmappable unmappable, charset::LineBreaks breaks, 
 // fit nowhere; then a few bytes anywhere overwritten with bytes that end runs or start characters.
 std::string RandomText(std::mt19937& random) {
   static const std::vector<std::string> kPieces = {
-      "\r\n", "\r\n", "\r", "\n", "\n\r", "\x8E\xB1", "\x8E\xB6\x8E\xDE", "\x8E\xCA\x8E\xDF", "\x8E\xCA\x8E", "\x8E\xB6\x8E\xB1",
-      "\x8E", "\x8E\x41", "\x8F\xB0\xA1", "\x8F\xF3\xF3", "\x8F", "\x8F\xB0", "\x8F\xB0\x41", "\xA4", "\xA4\r\n",
+      "\r\n", "\r\n", "\r", "\n", "\n\r", "\x8E\xB1", "\x8E\xB6\x8E\xDE", "\x8E\xCA\x8E\xDF", "\x8E\xCA\x8E",
+      "\x8E\xB6\x8E\xB1", "\x8E", "\x8E\x41", "\x8F\xB0\xA1", "\x8F\xF3\xF3", "\x8F", "\x8F\xB0", "\x8F\xB0\x41", "\xA4", "\xA4\r\n",
       "\x80", "\x8D", "\x90", "\xA0", "\xFF", "\x7F", "\x00", "\x1B", "\t", " "};
-  static const unsigned char kDamage[] = {0x00, 0x0A, 0x0D, 0x1B, 0x20, 0x7F, 0x80, 0x8E, 0x8F, 0xA0, 0xA1, 0xDE, 0xDF, 0xFE, 0xFF};
+  static const unsigned char kDamage[] = {0x00, 0x0A, 0x0D, 0x1B, 0x20, 0x7F, 0x80, 0x8E,
+                                          0x8F, 0xA0, 0xA1, 0xDE, 0xDF, 0xFE, 0xFF};
   std::string text;
   for (int k = static_cast<int>(random() % 40); k > 0; --k) {
     switch (random() % 3) {
@@ -40,7 +41,9 @@ std::string RandomText(std::mt19937& random) {
     }
   }
   if (!text.empty()) {
-    for (int k = static_cast<int>(random() % 4); k > 0; --k) text[random() % text.size()] = static_cast<char>(kDamage[random() % sizeof kDamage]);
+    for (int k = static_cast<int>(random() % 4); k > 0; --k) {
+      text[random() % text.size()] = static_cast<char>(kDamage[random() % sizeof kDamage]);
+    }
   }
   return text;
 }
