@@ -1,6 +1,7 @@
 // EUC-JP to Shift_JIS, fed in pieces.
 #include "charset/euc_jp_converter.h"
 
+#include "charset/jis_runs.h"
 #include "charset/jis_x0208.h"
 
 namespace charset {
@@ -91,31 +92,91 @@ char* EucJpConverter::Feed(int c, char* out) {
 
 char* EucJpConverter::Convert(const char* text, std::size_t n, char* out) {
   const auto* t = reinterpret_cast<const unsigned char*>(text);
-  for (std::size_t i = 0; i < n; ++i) {
-    // Runs that need no state: two-byte characters (EUC is JIS with the top bit set) and bytes that go
-    // out as they are. They hold no line break, so the CR state stays as it was: clear.
+  std::size_t i = 0;
+  while (i < n) {
     if (wait_ == kChar && !folder_.AfterCr()) {
-      for (; i < n; ++i) {
-        const unsigned b = t[i];
-        if (jis::IsEucByte(b) && i + 1 < n && jis::IsEucByte(t[i + 1])) {
-          out = jis::PutJisPair(out, b & 0x7F, t[i + 1] & 0x7Fu);
-          ++i;
-          continue;
-        }
-        if (b < 0x20 || b >= 0x8E) break;  // line breaks; the shifts and lead bytes
-        *out++ = static_cast<char>(b);
-      }
+      ConvertRuns(t, i, n, out);
       if (i >= n) break;
-      if (t[i] == '\r' && i + 1 < n && t[i + 1] == '\n') {  // a CR LF: one line break, no CR state left
-        out = Feed(kLineBreak, out);
-        ++i;
-        continue;
-      }
     }
-    const int c = folder_.Fold(t[i]);
+    const int c = folder_.Fold(t[i++]);
     if (c != LineBreakFolder::kSkip) out = Feed(c, out);
   }
   return out;
+}
+
+namespace {
+
+// Runs that need no state, one after another from t[at] while they come: two-byte characters (EUC is
+// JIS with the top bit set), ASCII that goes out as it is, and line breaks whose bytes are all in the
+// piece. The CR state is clear before them and after them. `Runs` gives the run loops (16 or 32 bytes
+// at a time).
+template <typename Runs>
+[[gnu::always_inline]] inline void TakeRuns(const unsigned char* t, std::size_t& at, std::size_t n, char*& to,
+                                            LineBreaks breaks) {
+  std::size_t i = at;
+  char* out = to;
+  for (;;) {
+    // The runs may write past their ends up to the piece's length, which the room for the piece
+    // holds: no byte has taken more than three bytes of it.
+    const std::size_t start = i;
+    const std::size_t read = Runs::Pairs(t + i, n - i, out);
+    out += read;
+    i += read;
+    const std::size_t copied = Runs::Text(t + i, n - i, out);  // up to control bytes and the upper half
+    out += copied;
+    i += copied;
+    if (i + 1 >= n) break;  // the last byte goes to the byte rules: a CR there waits for the next piece
+    if (t[i] == '\r' || t[i] == '\n') {
+      i += t[i] == '\r' && t[i + 1] == '\n' ? 2 : 1;
+      out = PutLineBreak(out, breaks);
+    } else if (i == start) {
+      break;  // the shifts, a cut character, the bytes that pass alone and the other control bytes
+    }
+  }
+  at = i;
+  to = out;
+}
+
+struct NarrowRuns {
+  static std::size_t Pairs(const unsigned char* s, std::size_t n, char* out) {
+    return jis::ConvertPairRun<jis::PairBytes::Euc>(s, n, out);
+  }
+  static std::size_t Text(const unsigned char* s, std::size_t n, char* out) {
+    return jis::CopyTextRun<jis::TextBytes::Ascii>(s, n, out);
+  }
+};
+
+using RunTaker = void (*)(const unsigned char*, std::size_t&, std::size_t, char*&, LineBreaks);
+
+void TakeNarrowRuns(const unsigned char* t, std::size_t& at, std::size_t n, char*& to, LineBreaks breaks) {
+  TakeRuns<NarrowRuns>(t, at, n, to, breaks);
+}
+
+#if defined(PLUMEREAD_JIS_RUNS_AVX2)
+struct WideRuns {
+  __attribute__((target("avx2"))) static std::size_t Pairs(const unsigned char* s, std::size_t n, char* out) {
+    return jis::wide::ConvertPairRun<jis::PairBytes::Euc>(s, n, out);
+  }
+  __attribute__((target("avx2"))) static std::size_t Text(const unsigned char* s, std::size_t n, char* out) {
+    return jis::wide::CopyTextRun<jis::TextBytes::Ascii>(s, n, out);
+  }
+};
+
+__attribute__((target("avx2"))) void TakeWideRuns(const unsigned char* t, std::size_t& at, std::size_t n, char*& to,
+                                                   LineBreaks breaks) {
+  TakeRuns<WideRuns>(t, at, n, to, breaks);
+}
+
+RunTaker ChooseRunTaker() { return jis::wide::HasAvx2() ? TakeWideRuns : TakeNarrowRuns; }
+#else
+RunTaker ChooseRunTaker() { return TakeNarrowRuns; }
+#endif
+
+}  // namespace
+
+void EucJpConverter::ConvertRuns(const unsigned char* t, std::size_t& at, std::size_t n, char*& to) const {
+  static const RunTaker take = ChooseRunTaker();
+  take(t, at, n, to, breaks_);
 }
 
 char* EucJpConverter::Finish(char* out) {

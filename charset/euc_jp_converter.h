@@ -27,6 +27,8 @@ class EucJpConverter {
 
  private:
   char* Feed(int c, char* out);
+  // Takes the runs that need no state from t[at], moving `at` and `to` past what they read and wrote.
+  void ConvertRuns(const unsigned char* t, std::size_t& at, std::size_t n, char*& to) const;
 
   Unmappable unmappable_;
   LineBreaks breaks_;

@@ -1,7 +1,7 @@
 // ISO-2022-JP to Shift_JIS, fed in pieces.
 #include "charset/iso2022jp_converter.h"
 
-#include "charset/iso2022jp_runs.h"
+#include "charset/jis_runs.h"
 #include "charset/jis_x0208.h"
 
 namespace charset {
@@ -176,8 +176,12 @@ template <typename Runs>
 }
 
 struct NarrowRuns {
-  static std::size_t Pairs(const unsigned char* s, std::size_t n, char* out) { return jis::ConvertPairRun(s, n, out); }
-  static std::size_t Text(const unsigned char* s, std::size_t n, char* out) { return jis::CopyTextRun(s, n, out); }
+  static std::size_t Pairs(const unsigned char* s, std::size_t n, char* out) {
+    return jis::ConvertPairRun<jis::PairBytes::Jis>(s, n, out);
+  }
+  static std::size_t Text(const unsigned char* s, std::size_t n, char* out) {
+    return jis::CopyTextRun<jis::TextBytes::FromSpace>(s, n, out);
+  }
 };
 
 using RunTaker = int (*)(const unsigned char*, std::size_t&, std::size_t, char*&, int, LineBreaks);
@@ -189,10 +193,10 @@ int TakeNarrowRuns(const unsigned char* t, std::size_t& at, std::size_t n, char*
 #if defined(PLUMEREAD_JIS_RUNS_AVX2)
 struct WideRuns {
   __attribute__((target("avx2"))) static std::size_t Pairs(const unsigned char* s, std::size_t n, char* out) {
-    return jis::wide::ConvertPairRun(s, n, out);
+    return jis::wide::ConvertPairRun<jis::PairBytes::Jis>(s, n, out);
   }
   __attribute__((target("avx2"))) static std::size_t Text(const unsigned char* s, std::size_t n, char* out) {
-    return jis::wide::CopyTextRun(s, n, out);
+    return jis::wide::CopyTextRun<jis::TextBytes::FromSpace>(s, n, out);
   }
 };
 

@@ -59,7 +59,6 @@ inline char* PutJisPair(char* out, unsigned first, unsigned second) {
 }
 
 constexpr bool IsJisByte(unsigned b) { return b - 0x21u < 94u; }
-constexpr bool IsEucByte(unsigned b) { return b - 0xA1u < 94u; }
 
 inline char* PutGeta(char* out) {
   out[0] = static_cast<char>(0x81);

@@ -1,8 +1,9 @@
-// The runs of ISO-2022-JP text that need none of the converter's state: JIS X 0208 pairs in the
-// two-byte mode and text bytes in the ASCII mode. Each has a plain loop and a fast one that gives the
-// same result (16 bytes at a time with SSE2, which every x86-64 processor has; the plain loop elsewhere;
-// and 32 at a time with AVX2, for the processors that have it).
-// The fast ones are inline: the converter calls them for every run, and most runs are short.
+// The runs of Japanese text that need none of a converter's state: JIS X 0208 pairs, written as the
+// bytes 21-7E (ISO-2022-JP's two-byte mode) or as the same bytes with the top bit set (EUC-JP), and
+// text bytes that go out as they are. Each has a plain loop and a fast one that gives the same result
+// (16 bytes at a time with SSE2, which every x86-64 processor has; the plain loop elsewhere; and 32 at
+// a time with AVX2, for the processors that have it).
+// The fast ones are inline: the converters call them for every run, and most runs are short.
 #pragma once
 #include <cstddef>
 
@@ -17,19 +18,42 @@
 
 namespace charset::jis {
 
+// How a code writes a JIS X 0208 pair: each byte 21-7E (ISO-2022-JP), or the same with the top bit
+// set, A1-FE (EUC-JP). The value is the bit that turns the code's bytes into the 21-7E ones.
+enum class PairBytes : unsigned { Jis = 0x00, Euc = 0x80 };
+
+// Which bytes a text run copies: every byte from 20 up (ISO-2022-JP's ASCII mode, where any byte goes
+// out as it is), or only 20-7F (EUC-JP, where the upper half starts characters and single shifts).
+enum class TextBytes { FromSpace, Ascii };
+
+template <PairBytes kBytes>
+constexpr unsigned kTopBit = static_cast<unsigned>(kBytes);
+
 // Converts the JIS X 0208 pairs at the start of `s` (n bytes) to Shift_JIS pairs at `out`, as long as
-// both bytes of a pair are 21-7E; returns the bytes read (an even number, as many as were written).
+// both bytes of a pair are the code's pair bytes; returns the bytes read (an even number, as many as
+// were written).
+template <PairBytes kBytes>
 inline std::size_t ConvertPairRunPlain(const unsigned char* s, std::size_t n, char* out) {
+  constexpr unsigned top = kTopBit<kBytes>;
   std::size_t i = 0;
-  for (; i + 1 < n && IsJisByte(s[i]) && IsJisByte(s[i + 1]); i += 2) PutJisPair(out + i, s[i], s[i + 1]);
+  for (; i + 1 < n && IsJisByte(s[i] ^ top) && IsJisByte(s[i + 1] ^ top); i += 2) {
+    PutJisPair(out + i, s[i] ^ top, s[i + 1] ^ top);
+  }
   return i;
 }
 
-// Copies the bytes at the start of `s` (n bytes) up to the first below 20 (a line break, ESC, SO,
-// SI or another control byte) to `out`; returns the bytes copied.
+// Whether a text run of the kind copies the byte b.
+template <TextBytes kText>
+constexpr bool IsTextByte(unsigned b) {
+  return kText == TextBytes::FromSpace ? b >= 0x20 : b - 0x20u < 0x60u;
+}
+
+// Copies the bytes at the start of `s` (n bytes) to `out` up to the first below 20 (a line break, ESC,
+// SO, SI or another control byte) or, for Ascii, the first of the upper half; returns the bytes copied.
+template <TextBytes kText>
 inline std::size_t CopyTextRunPlain(const unsigned char* s, std::size_t n, char* out) {
   std::size_t i = 0;
-  for (; i < n && s[i] >= 0x20; ++i) out[i] = static_cast<char>(s[i]);
+  for (; i < n && IsTextByte<kText>(s[i]); ++i) out[i] = static_cast<char>(s[i]);
   return i;
 }
 
@@ -43,6 +67,24 @@ inline std::size_t FittingPrefix(int fits) { return static_cast<std::size_t>(__b
 // One bit a byte for the bytes 21-7E: b - 21 below 94 unsigned, which is b + 5F below -34 signed.
 inline int JisBytes(__m128i bytes) {
   return _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_set1_epi8(-34), _mm_add_epi8(bytes, _mm_set1_epi8(0x5F))));
+}
+
+// The code's pair bytes as the 21-7E ones (and those as A1-FE, which no test for 21-7E takes).
+template <PairBytes kBytes>
+inline __m128i AsJisBytes(__m128i bytes) {
+  if constexpr (kBytes == PairBytes::Jis) return bytes;
+  else return _mm_xor_si128(bytes, _mm_set1_epi8(static_cast<char>(kTopBit<kBytes>)));
+}
+
+// One bit a byte for the bytes a text run of the kind copies: 20 and up unsigned, or 20-7F, which is
+// above 1F signed.
+template <TextBytes kText>
+inline int TextByteBits(__m128i bytes) {
+  if constexpr (kText == TextBytes::FromSpace) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(0x20)), bytes));
+  } else {
+    return _mm_movemask_epi8(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)));
+  }
 }
 
 // Eight JIS X 0208 pairs (first bytes at even places) to their Shift_JIS pairs, by the arithmetic of
@@ -66,27 +108,29 @@ inline __m128i ShiftJisPairs(__m128i bytes) {
 }  // namespace vector
 
 // The same as ConvertPairRunPlain. It may also write into out[read, n): `out` must have room for n bytes.
+template <PairBytes kBytes>
 inline std::size_t ConvertPairRun(const unsigned char* s, std::size_t n, char* out) {
   std::size_t i = 0;
   for (; i + 16 <= n; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i bytes = vector::AsJisBytes<kBytes>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
     const int fits = vector::JisBytes(bytes);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), vector::ShiftJisPairs(bytes));
     if (fits != 0xFFFF) return i + (vector::FittingPrefix(fits) & ~std::size_t{1});  // whole pairs only
   }
-  return i + ConvertPairRunPlain(s + i, n - i, out + i);
+  return i + ConvertPairRunPlain<kBytes>(s + i, n - i, out + i);
 }
 
 // The same as CopyTextRunPlain. It may also write into out[copied, n): `out` must have room for n bytes.
+template <TextBytes kText>
 inline std::size_t CopyTextRun(const unsigned char* s, std::size_t n, char* out) {
   std::size_t i = 0;
   for (; i + 16 <= n; i += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const int fits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(0x20)), bytes));  // 20 and up
+    const int fits = vector::TextByteBits<kText>(bytes);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
     if (fits != 0xFFFF) return i + vector::FittingPrefix(fits);
   }
-  return i + CopyTextRunPlain(s + i, n - i, out + i);
+  return i + CopyTextRunPlain<kText>(s + i, n - i, out + i);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -121,38 +165,57 @@ __attribute__((target("avx2"))) inline unsigned JisBytes(__m256i bytes) {
       _mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(-34), _mm256_add_epi8(bytes, _mm256_set1_epi8(0x5F)))));
 }
 
+// As vector::AsJisBytes, on 32 bytes.
+template <PairBytes kBytes>
+__attribute__((target("avx2"))) inline __m256i AsJisBytes(__m256i bytes) {
+  if constexpr (kBytes == PairBytes::Jis) return bytes;
+  else return _mm256_xor_si256(bytes, _mm256_set1_epi8(static_cast<char>(kTopBit<kBytes>)));
+}
+
+// As vector::TextByteBits, on 32 bytes.
+template <TextBytes kText>
+__attribute__((target("avx2"))) inline int TextByteBits(__m256i bytes) {
+  if constexpr (kText == TextBytes::FromSpace) {
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(bytes, _mm256_set1_epi8(0x20)), bytes));
+  } else {
+    return _mm256_movemask_epi8(_mm256_cmpgt_epi8(bytes, _mm256_set1_epi8(0x1F)));
+  }
+}
+
 // As jis::ConvertPairRun, with two blocks a step while 64 bytes are left: most runs in mail end within
 // 64 bytes, so the step's one test for the run's end is mostly foretold right, where a test after each
 // block would often not be.
+template <PairBytes kBytes>
 __attribute__((target("avx2"))) inline std::size_t ConvertPairRun(const unsigned char* s, std::size_t n, char* out) {
   std::size_t i = 0;
   for (; i + 64 <= n; i += 64) {
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 32));
+    const __m256i low = AsJisBytes<kBytes>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
+    const __m256i high = AsJisBytes<kBytes>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 32)));
     const unsigned long long fits = JisBytes(low) | static_cast<unsigned long long>(JisBytes(high)) << 32;
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), ShiftJisPairs(low));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 32), ShiftJisPairs(high));
     if (fits != ~0ull) return i + (static_cast<std::size_t>(__builtin_ctzll(~fits)) & ~std::size_t{1});
   }
   for (; i + 32 <= n; i += 32) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i bytes = AsJisBytes<kBytes>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
     const unsigned fits = JisBytes(bytes);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), ShiftJisPairs(bytes));
     if (fits != ~0u) return i + (FittingPrefix(static_cast<int>(fits)) & ~std::size_t{1});
   }
-  return i + jis::ConvertPairRun(s + i, n - i, out + i);
+  return i + jis::ConvertPairRun<kBytes>(s + i, n - i, out + i);
 }
 
 // As jis::CopyTextRun.
+template <TextBytes kText>
 __attribute__((target("avx2"))) inline std::size_t CopyTextRun(const unsigned char* s, std::size_t n, char* out) {
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    const int fits = _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(bytes, _mm256_set1_epi8(0x20)), bytes));
+    const int fits = TextByteBits<kText>(bytes);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
     if (fits != -1) return i + FittingPrefix(fits);
   }
-  return i + jis::CopyTextRun(s + i, n - i, out + i);
+  return i + jis::CopyTextRun<kText>(s + i, n - i, out + i);
 }
 
 }  // namespace wide
@@ -160,8 +223,14 @@ __attribute__((target("avx2"))) inline std::size_t CopyTextRun(const unsigned ch
 
 #else
 
-inline std::size_t ConvertPairRun(const unsigned char* s, std::size_t n, char* out) { return ConvertPairRunPlain(s, n, out); }
-inline std::size_t CopyTextRun(const unsigned char* s, std::size_t n, char* out) { return CopyTextRunPlain(s, n, out); }
+template <PairBytes kBytes>
+inline std::size_t ConvertPairRun(const unsigned char* s, std::size_t n, char* out) {
+  return ConvertPairRunPlain<kBytes>(s, n, out);
+}
+template <TextBytes kText>
+inline std::size_t CopyTextRun(const unsigned char* s, std::size_t n, char* out) {
+  return CopyTextRunPlain<kText>(s, n, out);
+}
 
 #endif
 
