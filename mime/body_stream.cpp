@@ -7,7 +7,9 @@
 // at most two bytes may not convert at all. So the lines are decoded twice: the first pass only learns
 // these facts (and T's length), the second writes, converting as it goes. The rare bodies whose
 // conversion the facts do not settle (UTF-7, an ESC byte under a converting charset, tiny texts, a "."
-// line that trims a long run) are decoded the plain way, as a whole text.
+// line that trims a long run) are decoded the plain way, as a whole text. An embedded message's
+// quoted-printable body is one text D (ending at its first zero byte) that keeps its blanks unless it
+// converts.
 #include "mime/body_stream.h"
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <variant>
 
 #include "codec/base64_lines.h"
+#include "codec/codec.h"
 #include "charset/character_code.h"
 #include "charset/euc_jp_converter.h"
 #include "charset/iso2022jp_converter.h"
@@ -79,10 +82,12 @@ class PassProgress {
 // ---- The decoded text of base64 and quoted-printable lines ----
 
 // Decodes the lines [from, to) into `receiver`: Bytes(data, n) for decoded bytes in order (gathered
-// into batches) and Dot() for a base64 "." line.
+// into batches) and Dot() for a base64 "." line. A zero byte ends its line's piece; with
+// `zeroEndsText` a quoted-printable text ends there.
 template <typename Receiver>
 void DecodeLines(const SourceText& source, std::size_t from, std::size_t to, TransferEncoding encoding,
-                 std::vector<unsigned char>& batch, PassProgress& progress, Receiver& receiver) {
+                 bool zeroEndsText, std::vector<unsigned char>& batch, PassProgress& progress,
+                 Receiver& receiver) {
   batch.resize(kBatch + kSlice + 8);
   unsigned char* const begin = batch.data();
   unsigned char* used = begin;
@@ -161,6 +166,10 @@ void DecodeLines(const SourceText& source, std::size_t from, std::size_t to, Tra
       cut = keep(start, o);
       if (s == before || (s < sliceEnd && sliceEnd == e)) break;  // an escape waits for bytes past the end
     }
+    if (cut && zeroEndsText) {
+      flush();
+      return;
+    }
     if (cut || line.EndsWithCrLfInMemory()) continue;
     // The line's CR LF is not in memory: the rest of the line (at most an escape cut short) is decoded
     // with it from a copy.
@@ -171,7 +180,11 @@ void DecodeLines(const SourceText& source, std::size_t from, std::size_t to, Tra
     tail[rest + 1] = '\n';
     room(rest + 2);
     unsigned char* start = used;
-    keep(start, start + codec::decode_quoted_printable_bytes(std::string_view(tail, rest + 2), start));
+    if (keep(start, start + codec::decode_quoted_printable_bytes(std::string_view(tail, rest + 2), start)) &&
+        zeroEndsText) {
+      flush();
+      return;
+    }
   }
   decodeKeptBack();
   // The lines come to the whole-text decoding each followed by CR LF, which reads one more, empty line
@@ -338,8 +351,9 @@ class ConvertingWriter {
 // whether they stay, and nothing past T's length goes on.
 class TrimmedReceiver {
  public:
-  TrimmedReceiver(ConvertingWriter& writer, const Facts& facts, std::vector<unsigned char>& held)
-      : writer_(writer), limit_(facts.trimmedLength), holdBlanks_(facts.hasDots), held_(held) {
+  // `limit`: how much of the decoded text goes on (T's length, or all of it where the blanks stay).
+  TrimmedReceiver(ConvertingWriter& writer, const Facts& facts, std::size_t limit, std::vector<unsigned char>& held)
+      : writer_(writer), limit_(limit), holdBlanks_(facts.hasDots), held_(held) {
     held_.clear();
   }
 
@@ -392,7 +406,14 @@ void WriteWholeText(const SourceText& source, std::size_t from, std::size_t to, 
                     const BodyReading& reading, BodyForm form, TextStream& out, std::string& lines) {
   lines.clear();
   text::WriteLinesWithCrLf(source, from, to, [&](std::string_view piece) { lines.append(piece); });
-  if (form == BodyForm::TextPart) {
+  if (form == BodyForm::EmbeddedMessage && encoding == TransferEncoding::QuotedPrintable) {
+    lines.append("\r\n");
+    std::string decoded = codec::decode_quoted_printable_text(lines);
+    ConvertBodyCopy(decoded, reading);
+    out.Write(decoded);
+    return;
+  }
+  if (form != BodyForm::Message) {
     (void)DecodePartBody(lines, encoding);
     ConvertBodyCopy(lines, reading);
     out.Write(lines);
@@ -475,8 +496,13 @@ std::size_t BytesEnd(const SourceText& source, std::size_t to) { return std::min
 void WriteBody(const SourceText& source, std::size_t from, std::size_t to, TransferEncoding encoding,
                const BodyReading& reading, BodyForm form, TextStream& out, BodyScratch& scratch,
                const BodyProgress& progress) {
+  // An embedded message's quoted-printable body is one text, decoded with a CR LF after its lines.
+  const bool wholeQuotedPrintable = form == BodyForm::EmbeddedMessage && encoding == TransferEncoding::QuotedPrintable;
   Line firstLine;
-  if (!LineCursor(source, from, to).Next(firstLine)) return;
+  if (!LineCursor(source, from, to).Next(firstLine)) {
+    if (wholeQuotedPrintable) WriteWholeText(source, from, to, encoding, reading, form, out, scratch.text);
+    return;
+  }
   // An unlabelled text is looked at for UTF-8 too: EUC-JP is looked for only where it is not.
   const bool checkUtf8 = reading.charset == CharsetCode::Utf8 || reading.rawUtf8 ||
                          (reading.charset == CharsetCode::None && !reading.forced);
@@ -487,15 +513,15 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
     facts.checkUtf8 = checkUtf8;
     facts.utf8EndsAtEsc = !reading.forced;
     FactsReceiver receiver(facts);
-    DecodeLines(source, from, to, encoding, scratch.decoded, first, receiver);
+    DecodeLines(source, from, to, encoding, wholeQuotedPrintable, scratch.decoded, first, receiver);
     facts.utf8.Finish();
     if (facts.empty) {
-      if (form == BodyForm::Message) return;
+      if (form == BodyForm::Message || wholeQuotedPrintable) return;
       encoding = TransferEncoding::None;  // a text part then keeps its own lines
     }
   }
   // A text part whose lines stand as they are keeps them all when nothing converts.
-  const bool keepLinesUnconverted = form == BodyForm::TextPart && encoding == TransferEncoding::None;
+  const bool keepLinesUnconverted = form != BodyForm::Message && encoding == TransferEncoding::None;
   const std::size_t bytesFrom = std::min(from, source.bytes.size());
   const std::size_t bytesEnd = BytesEnd(source, to);
   if (encoding == TransferEncoding::None)
@@ -531,9 +557,11 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
   }
 
   ConvertingWriter writer(conversion, out, reading.unmappable);
-  TrimmedReceiver receiver(writer, facts, scratch.held);
+  // What does not convert stands as it is; only the whole quoted-printable text keeps its blanks then.
+  TrimmedReceiver receiver(writer, facts, wholeQuotedPrintable && !conversion ? facts.length : facts.trimmedLength,
+                           scratch.held);
   PassProgress second(progress, from, to, 1);
-  DecodeLines(source, from, to, encoding, scratch.decoded, second, receiver);
+  DecodeLines(source, from, to, encoding, wholeQuotedPrintable, scratch.decoded, second, receiver);
   writer.Finish();
 }
 

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "codec/codec.h"
 #include "mime/attachment_header.h"
 #include "mime/body_stream.h"
 #include "mime/boundary.h"
@@ -463,7 +465,14 @@ std::string LinesWithCrLf(std::string text, bool closed) {
 std::string WholeTextBody(const std::string& source, bool closed, TransferEncoding encoding,
                           const mime::BodyReading& reading, BodyForm form) {
   std::string body = LinesWithCrLf(source, closed);
-  if (form == BodyForm::TextPart) {
+  if (form == BodyForm::EmbeddedMessage && encoding == TransferEncoding::QuotedPrintable) {
+    // One text, a CR LF after its lines, its blanks kept unless it converts.
+    body = codec::decode_quoted_printable_text(body + "\r\n");
+    std::string copy(text::TrimRight(body));
+    if (mime::ConvertBodyText(copy, reading)) body = std::move(copy);
+    return body;
+  }
+  if (form != BodyForm::Message) {
     (void)mime::DecodePartBody(body, encoding);
     std::string copy(text::TrimRight(body));
     if (mime::ConvertBodyText(copy, reading)) body = std::move(copy);
@@ -585,7 +594,7 @@ TEST(WriteBodyTest, AgreesWithTheWholeTextFunctions) {
     // Both result forms: the Unicode result's kept characters too.
     const auto unmappable = n % 2 == 0 ? charset::Unmappable::Substitute : charset::Unmappable::Keep;
     const mime::BodyReading reading{charset, readingMode == 1, readingMode == 2, unmappable};
-    const BodyForm form = random() % 2 ? BodyForm::Message : BodyForm::TextPart;
+    const BodyForm form = std::array{BodyForm::Message, BodyForm::TextPart, BodyForm::EmbeddedMessage}[random() % 3];
     const bool closed = random() % 2 != 0;
     std::string content = RandomContent(random, random() % 40);
     // Now and then a text with no byte outside one code, so that the conversions succeed too.
@@ -639,7 +648,7 @@ TEST(WriteBodyTest, LongBodiesAgreeAcrossBatchesAndSlices) {
                                               mime::BodyReading{CharsetCode::None, true, false, kSubstitute},
                                               mime::BodyReading{CharsetCode::EucJp, false, true, kSubstitute}}) {
         const CharsetCode charset = reading.charset;
-        for (const BodyForm form : {BodyForm::Message, BodyForm::TextPart}) {
+        for (const BodyForm form : {BodyForm::Message, BodyForm::TextPart, BodyForm::EmbeddedMessage}) {
           EXPECT_EQ(StreamedBody(source, true, encoding, reading, form, false, scratch),
                     WholeTextBody(source, true, encoding, reading, form))
               << c.name << " encoding " << static_cast<int>(encoding) << " charset " << static_cast<int>(charset);
@@ -679,7 +688,8 @@ std::string RandomChunk(std::mt19937& random) {
       "X-Other: 1", " filename*0*=UTF-8''%E3%81%82"};
   static const std::vector<std::string> kBodyLines = {
       "Subject: inner", "From: a@b", "", "", "GyRCJCIbKEI=", "5pel5pys", "=E3=81=82=", "\x1b$B$\"\x1b(B", "plain text",
-      "  ", ".", "Content-Transfer-Encoding: base64", "\xa4\xa2\xa4\xa4", "=00"};
+      "  ", ".", "Content-Transfer-Encoding: base64", "\xa4\xa2\xa4\xa4", "=00", "Content-Type: text/plain; charset=utf-8",
+      "=E6=97=A5=E6=9C=AC=0D", "=0A=20", "Content-Transfer-Encoding: quoted-printable"};
   const char* const breaks[] = {"\r\n", "\r\n", "\n", "\r"};
   std::string chunk = random() % 8 == 0 ? "preamble" : "--b";
   chunk += breaks[random() % 4];
