@@ -5,9 +5,11 @@
 // D trimmed on the right (T), converted by its charset. What the conversion does depends on the whole
 // of T: UTF-8 anywhere invalid leaves T unconverted, ESC $ B anywhere reads T as ISO-2022-JP, a text of
 // at most two bytes may not convert at all. So the lines are decoded twice: the first pass only learns
-// these facts (and T's length), the second writes, converting as it goes. The rare bodies whose
-// conversion the facts do not settle (UTF-7, an ESC byte under a converting charset, tiny texts, a "."
-// line that trims a long run) are decoded the plain way, as a whole text. An embedded message's
+// these facts (and T's length), the second writes, converting as it goes. An EUC-JP text whose reading
+// holds ESC $ B has that reading read again as ISO-2022-JP, the two converters chained. The rare bodies
+// whose conversion the facts do not settle (UTF-7, an ESC byte in UTF-8 text, an ESC only among the
+// trimmed blanks where the UTF-8 check stopped at it, tiny texts, a "." line that trims a long run)
+// are decoded the plain way, as a whole text. An embedded message's
 // quoted-printable body is one text D (ending at its first zero byte) that keeps its blanks unless it
 // converts.
 #include "mime/body_stream.h"
@@ -206,6 +208,7 @@ struct Facts {
   std::size_t longestTrim = 0;   // the most a "." line trimmed
   bool hasDots = false;
   bool hasEsc = false;
+  std::size_t firstEsc = std::string_view::npos;  // where in D the first ESC stands that a "." line left
   bool hasEscDollarB = false;
   charset::Utf8Validator utf8;
   bool checkUtf8 = false;
@@ -213,6 +216,46 @@ struct Facts {
   // that the check stops there: an ISO-2022-JP body is not read through for it.
   bool utf8EndsAtEsc = false;
   std::size_t multiByte = 0;     // UTF-8 lead bytes (C0-FF) seen, counted up to two
+  // Whether T's EUC-JP reading holds ESC $ B (asked for a text labelled EUC-JP).
+  bool eucJpGivesEscDollarB = false;
+};
+
+// Looks for ESC $ B in the EUC-JP reading of a text, from its first ESC on: an ESC ends any character
+// in the making and stands for itself, so the converter starts afresh there.
+class EucJpEscDollarBScan {
+ public:
+  explicit EucJpEscDollarBScan(charset::Unmappable unmappable) : converter_(unmappable, charset::LineBreaks::CrLf) {}
+
+  void Feed(const unsigned char* s, std::size_t n) {
+    for (std::size_t done = 0; done < n && !found_; done += kBatch) {
+      const std::size_t piece = std::min(n - done, kBatch);
+      out_.resize(charset::EucJpConverter::RoomFor(piece));
+      Look(converter_.Convert(reinterpret_cast<const char*>(s + done), piece, out_.data()));
+    }
+  }
+
+  bool Found() {
+    if (!found_) {
+      out_.resize(charset::EucJpConverter::RoomFor(0));
+      Look(converter_.Finish(out_.data()));
+    }
+    return found_;
+  }
+
+ private:
+  void Look(const char* end) {
+    const std::string_view here(out_.data(), static_cast<std::size_t>(end - out_.data()));
+    if (here.empty()) return;
+    const std::string joint = tail_ + std::string(here.substr(0, 2));
+    found_ = found_ || here.find(kEscDollarB) != std::string_view::npos || joint.find(kEscDollarB) != std::string::npos;
+    tail_ = (tail_ + std::string(here.substr(here.size() > 2 ? here.size() - 2 : 0)));
+    tail_.erase(0, tail_.size() > 2 ? tail_.size() - 2 : 0);
+  }
+
+  charset::EucJpConverter converter_;
+  std::vector<char> out_;
+  std::string tail_;  // the last two bytes written
+  bool found_ = false;
 };
 
 // Counts the bytes from C0 on (the lead bytes of UTF-8's multi-byte sequences) into `count`, up to two.
@@ -230,14 +273,26 @@ void CountLeadBytes(const unsigned char* s, std::size_t n, std::size_t& count) {
 
 class FactsReceiver {
  public:
-  explicit FactsReceiver(Facts& facts) : f_(facts) {}
+  // With `eucJpScan`, the EUC-JP reading is looked through for ESC $ B.
+  FactsReceiver(Facts& facts, std::optional<EucJpEscDollarBScan> eucJpScan) : f_(facts), eucJpScan_(std::move(eucJpScan)) {}
+
+  void Finish() {
+    f_.utf8.Finish();
+    f_.eucJpGivesEscDollarB = eucJpScan_ && f_.firstEsc != std::string_view::npos && eucJpScan_->Found();
+  }
 
   void Bytes(const unsigned char* s, std::size_t n) {
     if (n == 0) return;
     f_.empty = false;
     if (const std::size_t end = NonBlankEnd(s, n); end > 0) f_.trimmedLength = f_.length + end;
+    const void* esc = !f_.hasEsc || f_.firstEsc == std::string_view::npos ? std::memchr(s, kEsc, n) : nullptr;
+    const auto at = esc ? static_cast<std::size_t>(static_cast<const unsigned char*>(esc) - s) : n;
+    if (eucJpScan_ && (f_.hasEsc || esc)) eucJpScan_->Feed(f_.hasEsc ? s : s + at, f_.hasEsc ? n : n - at);
+    if (esc) {
+      if (f_.firstEsc == std::string_view::npos) f_.firstEsc = f_.length + at;
+      f_.hasEsc = true;
+    }
     f_.length += n;
-    if (!f_.hasEsc && std::memchr(s, kEsc, n) != nullptr) f_.hasEsc = true;
     if (f_.checkUtf8 && !(f_.hasEsc && f_.utf8EndsAtEsc)) {
       f_.utf8.Feed(s, n);
       if (f_.multiByte < 2) CountLeadBytes(s, n, f_.multiByte);
@@ -251,6 +306,7 @@ class FactsReceiver {
     f_.hasDots = true;
     f_.longestTrim = std::max(f_.longestTrim, f_.length - f_.trimmedLength);
     f_.length = f_.trimmedLength;
+    if (f_.firstEsc != std::string_view::npos && f_.firstEsc >= f_.length) f_.firstEsc = std::string_view::npos;
     Bytes(reinterpret_cast<const unsigned char*>(kDotBlock.data()), kDotBlock.size());
   }
 
@@ -264,12 +320,14 @@ class FactsReceiver {
   }
 
   Facts& f_;
+  std::optional<EucJpEscDollarBScan> eucJpScan_;
   unsigned char last_[2] = {0, 0};
 };
 
 // The facts of the lines + CR LF text of [from, end) of the source's bytes, read straight from them:
 // a line break of any kind is blank and is read as a line break by every converter.
-Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool checkUtf8, bool utf8EndsAtEsc) {
+Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool checkUtf8, bool utf8EndsAtEsc,
+               std::optional<EucJpEscDollarBScan> eucJpScan) {
   Facts f;
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data()) + from;
   const std::size_t n = end - from;
@@ -277,8 +335,13 @@ Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool c
   f.trimmedLength = NonBlankEnd(s, n);
   f.length = n;
   const std::string_view t(reinterpret_cast<const char*>(s), f.trimmedLength);
-  f.hasEsc = t.find(static_cast<char>(kEsc)) != std::string_view::npos;
+  f.firstEsc = t.find(static_cast<char>(kEsc));
+  f.hasEsc = f.firstEsc != std::string_view::npos;
   f.hasEscDollarB = f.hasEsc && t.find(kEscDollarB) != std::string_view::npos;
+  if (f.hasEsc && eucJpScan) {
+    eucJpScan->Feed(s + f.firstEsc, f.trimmedLength - f.firstEsc);
+    f.eucJpGivesEscDollarB = eucJpScan->Found();
+  }
   if (checkUtf8 && !(f.hasEsc && utf8EndsAtEsc)) {
     f.checkUtf8 = true;
     f.utf8.Feed(s, f.trimmedLength);
@@ -293,15 +356,48 @@ Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool c
 // How T converts: by the converter of a code, or copied as it is (nullopt).
 using Conversion = std::optional<charset::CharacterCode>;
 
+// EUC-JP whose reading holds ESC $ B: that reading is read again as ISO-2022-JP, as it comes.
+class EucJpThenIso2022Jp {
+ public:
+  EucJpThenIso2022Jp(charset::Unmappable unmappable, charset::LineBreaks breaks)
+      : first_(unmappable, breaks), second_(unmappable, breaks) {}
+
+  static constexpr std::size_t RoomFor(std::size_t n) {
+    return charset::Iso2022JpConverter::RoomFor(charset::EucJpConverter::RoomFor(n));
+  }
+
+  char* Convert(const char* text, std::size_t n, char* out) {
+    middle_.resize(charset::EucJpConverter::RoomFor(n));
+    const char* end = first_.Convert(text, n, middle_.data());
+    return second_.Convert(middle_.data(), static_cast<std::size_t>(end - middle_.data()), out);
+  }
+
+  char* Finish(char* out) {
+    middle_.resize(charset::EucJpConverter::RoomFor(0));
+    const char* end = first_.Finish(middle_.data());
+    return second_.Finish(second_.Convert(middle_.data(), static_cast<std::size_t>(end - middle_.data()), out));
+  }
+
+ private:
+  charset::EucJpConverter first_;
+  charset::Iso2022JpConverter second_;
+  std::vector<char> middle_;
+};
+
 // Takes T's bytes in pieces and writes them converted, every line break as CR LF.
 class ConvertingWriter {
  public:
-  ConvertingWriter(Conversion conversion, TextStream& out, charset::Unmappable unmappable) : out_(out) {
+  // `rereadAsIso2022Jp`: an EUC-JP reading is read again as ISO-2022-JP.
+  ConvertingWriter(Conversion conversion, bool rereadAsIso2022Jp, TextStream& out, charset::Unmappable unmappable)
+      : out_(out) {
     constexpr charset::LineBreaks kCrLf = charset::LineBreaks::CrLf;
     if (!conversion) return;
     switch (*conversion) {
       case charset::CharacterCode::Iso2022Jp: converter_.emplace<charset::Iso2022JpConverter>(unmappable, kCrLf); break;
-      case charset::CharacterCode::EucJp: converter_.emplace<charset::EucJpConverter>(unmappable, kCrLf); break;
+      case charset::CharacterCode::EucJp:
+        if (rereadAsIso2022Jp) converter_.emplace<EucJpThenIso2022Jp>(unmappable, kCrLf);
+        else converter_.emplace<charset::EucJpConverter>(unmappable, kCrLf);
+        break;
       case charset::CharacterCode::Utf8: converter_.emplace<charset::Utf8ToCp932Converter>(unmappable, charset::Utf8ToCp932Converter::Breaks::CrLf); break;
       default: break;  // chosen only for the codes above
     }
@@ -344,7 +440,9 @@ class ConvertingWriter {
   }
 
   TextStream& out_;
-  std::variant<std::monostate, charset::Iso2022JpConverter, charset::EucJpConverter, charset::Utf8ToCp932Converter> converter_;
+  std::variant<std::monostate, charset::Iso2022JpConverter, charset::EucJpConverter, EucJpThenIso2022Jp,
+               charset::Utf8ToCp932Converter>
+      converter_;
 };
 
 // Rebuilds T from the decoded pieces: the blanks before a "." line are held back until it is known
@@ -432,7 +530,7 @@ void WriteWholeText(const SourceText& source, std::size_t from, std::size_t to, 
 }
 
 // How T converts, from the facts; false when the facts do not settle it.
-bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& conversion) {
+bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& conversion, bool& rereadAsIso2022Jp) {
   // convert_japanese_text hands back a text of at most two bytes that starts with a line break;
   // D's bytes and the source's may count line breaks differently, so every short text goes the plain way.
   if (f.trimmedLength <= 4 || f.longestTrim > kMaxHeldBlanks) return false;
@@ -458,8 +556,11 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
       default: conversion = std::nullopt; return true;
     }
   }
+  // An ESC in T itself (not only among the blanks the trimming takes off): T is then neither raw UTF-8
+  // nor unlabelled EUC-JP.
+  const bool escInText = f.firstEsc < f.trimmedLength;
   // Raw UTF-8 under a label that leaves room for it.
-  if (reading.rawUtf8 && f.multiByte >= 2 && f.utf8.Valid()) {
+  if (reading.rawUtf8 && !escInText && f.multiByte >= 2 && f.utf8.Valid()) {
     // An ESC among the blanks the trimming takes off does not count: the plain way settles that.
     if (f.hasEsc || !charset::Utf8ToCp932Converter(reading.unmappable, charset::Utf8ToCp932Converter::Breaks::CrLf).Ready()) return false;
     conversion = charset::CharacterCode::Utf8;
@@ -468,8 +569,10 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
   switch (reading.charset) {
     case CharsetCode::Iso2022Jp: conversion = charset::CharacterCode::Iso2022Jp; return true;  // its output holds no ESC
     case CharsetCode::EucJp:
-      if (f.hasEsc) return false;  // the output might hold ESC $ B
+      // An ESC only among the trimmed blanks stopped the UTF-8 check: the plain way settles that.
+      if (f.hasEsc && !escInText) return false;
       conversion = charset::CharacterCode::EucJp;
+      rereadAsIso2022Jp = escInText && f.eucJpGivesEscDollarB;
       return true;
     case CharsetCode::Utf8:
       if (f.hasEsc) return false;
@@ -477,9 +580,9 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
     case CharsetCode::Utf7: return false;
     case CharsetCode::None:
       // An unlabelled text that is not UTF-8 may be EUC-JP, which the code detection over the whole
-      // text decides (up to a zero byte, after the trimming: an ESC past either does not settle it).
-      // The plain way asks it for every text that holds an ESC or is not UTF-8.
-      if (f.hasEsc || !f.utf8.Valid()) return false;
+      // text decides; one with an ESC in it is not. The plain way asks it for every other text that is
+      // not UTF-8, or holds an ESC among its trimmed blanks (the UTF-8 check stopped there).
+      if (!escInText && (f.hasEsc || !f.utf8.Valid())) return false;
       conversion = f.hasEscDollarB ? Conversion(charset::CharacterCode::Iso2022Jp) : std::nullopt;
       return true;
     default:
@@ -507,14 +610,20 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
   const bool checkUtf8 = reading.charset == CharsetCode::Utf8 || reading.rawUtf8 ||
                          (reading.charset == CharsetCode::None && !reading.forced);
 
+  // A text labelled EUC-JP whose reading holds ESC $ B is read as ISO-2022-JP after it.
+  const auto eucJpScan = [&]() -> std::optional<EucJpEscDollarBScan> {
+    if (reading.charset != CharsetCode::EucJp || reading.forced) return std::nullopt;
+    return EucJpEscDollarBScan(reading.unmappable);
+  };
+
   Facts facts;
   if (encoding != TransferEncoding::None) {
     PassProgress first(progress, from, to, 0);
     facts.checkUtf8 = checkUtf8;
     facts.utf8EndsAtEsc = !reading.forced;
-    FactsReceiver receiver(facts);
+    FactsReceiver receiver(facts, eucJpScan());
     DecodeLines(source, from, to, encoding, wholeQuotedPrintable, scratch.decoded, first, receiver);
-    facts.utf8.Finish();
+    receiver.Finish();
     if (facts.empty) {
       if (form == BodyForm::Message || wholeQuotedPrintable) return;
       encoding = TransferEncoding::None;  // a text part then keeps its own lines
@@ -525,10 +634,11 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
   const std::size_t bytesFrom = std::min(from, source.bytes.size());
   const std::size_t bytesEnd = BytesEnd(source, to);
   if (encoding == TransferEncoding::None)
-    facts = RawFacts(source.bytes, bytesFrom, bytesEnd, checkUtf8, !reading.forced);
+    facts = RawFacts(source.bytes, bytesFrom, bytesEnd, checkUtf8, !reading.forced, eucJpScan());
 
   Conversion conversion;
-  if (!ChooseConversion(facts, reading, conversion)) {
+  bool rereadAsIso2022Jp = false;
+  if (!ChooseConversion(facts, reading, conversion, rereadAsIso2022Jp)) {
     WriteWholeText(source, from, to, encoding, reading, form, out, scratch.text);
     return;
   }
@@ -543,7 +653,7 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
       return;
     }
     // Every converter reads CR LF, CR and LF alike, so the source's own bytes stand for the lines.
-    ConvertingWriter writer(conversion, out, reading.unmappable);
+    ConvertingWriter writer(conversion, rereadAsIso2022Jp, out, reading.unmappable);
     PassProgress second(progress, from, to, 1);
     const auto* s = reinterpret_cast<const unsigned char*>(source.bytes.data()) + bytesFrom;
     for (std::size_t done = 0; done < facts.trimmedLength;) {
@@ -556,7 +666,7 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
     return;
   }
 
-  ConvertingWriter writer(conversion, out, reading.unmappable);
+  ConvertingWriter writer(conversion, rereadAsIso2022Jp, out, reading.unmappable);
   // What does not convert stands as it is; only the whole quoted-printable text keeps its blanks then.
   TrimmedReceiver receiver(writer, facts, wholeQuotedPrintable && !conversion ? facts.length : facts.trimmedLength,
                            scratch.held);

@@ -658,6 +658,45 @@ TEST(WriteBodyTest, LongBodiesAgreeAcrossBatchesAndSlices) {
   }
 }
 
+// Bodies with an ESC, which stream under the labels that read raw ISO-2022-JP: the ESC $ B may stand
+// in the text, appear only once EUC-JP drops a cut character, or stand among the blanks trimmed off.
+TEST(WriteBodyTest, EscBodiesAgreeWithTheWholeText) {
+  std::mt19937 random(14);
+  mime::BodyScratch scratch;
+  const std::string jis = "\x1b$B$3$s$K$A$O\x1b(B hello\r\n";
+  const std::string contents[] = {
+      jis + jis,
+      "\xa4\xa2\xa4\xa4 euc \x1b\xa4$B$3$s\x1b(B and more text\r\n",  // the cut A4 goes: ESC $ B
+      "\xa4\xa2\xa4\xa4 euc \x1b\x8e$B$3\x1b(B\r\n\x8f\xb0\xa1 tail",
+      "\xa4\xa2\xa4\xa4 plain euc with an ESC \x1b( but no kanji-in\r\n",
+      "\xa4\xa2\xa4\xa4 euc text\r\n\x1b \r\n",                       // the ESC is trimmed off
+      "ascii text\r\n\x1b\r\n",
+      "\xa4\xa2\xa4\xa4\xa4\xa6 euc with no ESC of its own\r\n",  // base64 adds one a "." line trims
+      "\xe6\x97\xa5\xe6\x9c\xac utf-8 then \x1b$B$3$s\x1b(B\r\n",
+  };
+  for (const std::string& content : contents) {
+    for (const TransferEncoding encoding : {TransferEncoding::None, TransferEncoding::Base64,
+                                            TransferEncoding::QuotedPrintable}) {
+      std::string source = Encode(random, content, encoding);
+      // A "." line that trims blanks holding an ESC.
+      if (encoding == TransferEncoding::Base64) source += Base64Of("x \x1b  ") + "\r\n.\r\n" + Base64Of("end") + "\r\n";
+      for (const CharsetCode charset : {CharsetCode::None, CharsetCode::EucJp, CharsetCode::ShiftJis, CharsetCode::Iso2022Jp}) {
+        for (const bool rawUtf8 : {false, true}) {
+          for (const auto unmappable : {charset::Unmappable::Substitute, charset::Unmappable::Keep}) {
+            const mime::BodyReading reading{charset, rawUtf8, false, unmappable};
+            for (const BodyForm form : {BodyForm::Message, BodyForm::TextPart, BodyForm::EmbeddedMessage}) {
+              EXPECT_EQ(StreamedBody(source, true, encoding, reading, form, false, scratch),
+                        WholeTextBody(source, true, encoding, reading, form))
+                  << testing::PrintToString(source) << " charset " << static_cast<int>(charset) << " raw UTF-8 "
+                  << rawUtf8 << " form " << static_cast<int>(form);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(TextStreamTest, CrLfFormIsTheNormalisedText) {
   std::mt19937 random(3);
   const std::string alphabet = "ab\r\n\x82\xa0";
