@@ -274,10 +274,20 @@ bool MayContainNoCase(std::string_view haystack, std::string_view lowerNeedle) {
   const auto folded = [](char c) { return static_cast<char>(c | 0x20); };  // letters to lower case
   const char first = lowerNeedle[0];
   const char firstUpper = IsLower(static_cast<unsigned char>(first)) ? UpperByte(first) : first;
-  // Candidates by the first byte in either case, in one forward walk: each byte is looked at once
-  // for a candidate, so the test stays linear however many candidates fail.
-  for (std::size_t i = FindEitherByte(starts, 0, first, firstUpper); i != npos;
-       i = FindEitherByte(starts, i + 1, first, firstUpper)) {
+  // Candidates by the first byte in either case. The next place of each case is kept until the walk
+  // passes it, so each case's search reads every byte once and the test stays linear however many
+  // candidates fail.
+  const auto find = [&](char c, std::size_t from) -> std::size_t {
+    if (from >= starts.size()) return npos;
+    const void* at = std::memchr(starts.data() + from, c, starts.size() - from);
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - starts.data()) : npos;
+  };
+  std::size_t nextFirst = find(first, 0);
+  std::size_t nextUpper = firstUpper != first ? find(firstUpper, 0) : npos;
+  while (nextFirst != npos || nextUpper != npos) {
+    const std::size_t i = std::min(nextFirst, nextUpper);
+    if (i == nextFirst) nextFirst = find(first, i + 1);
+    else nextUpper = find(firstUpper, i + 1);
     std::size_t k = 1;
     while (k < lowerNeedle.size() && folded(haystack[i + k]) == folded(lowerNeedle[k])) ++k;
     if (k == lowerNeedle.size()) return true;
