@@ -216,28 +216,31 @@ struct Facts {
   // that the check stops there: an ISO-2022-JP body is not read through for it.
   bool utf8EndsAtEsc = false;
   std::size_t multiByte = 0;     // UTF-8 lead bytes (C0-FF) seen, counted up to two
-  // Whether T's EUC-JP reading holds ESC $ B (asked for a text labelled EUC-JP).
-  bool eucJpGivesEscDollarB = false;
+  // Whether T's reading by its label holds ESC $ B (asked for a text labelled EUC-JP or UTF-8).
+  bool readingGivesEscDollarB = false;
 };
 
-// Looks for ESC $ B in the EUC-JP reading of a text, from its first ESC on: an ESC ends any character
-// in the making and stands for itself, so the converter starts afresh there.
-class EucJpEscDollarBScan {
+// Looks for ESC $ B in the EUC-JP or UTF-8 reading of a text, from its first ESC on: an ESC ends any
+// EUC-JP character in the making and stands for itself, and strict UTF-8 has none in the making there,
+// so the converter starts afresh at it.
+class ReadingEscDollarBScan {
  public:
-  explicit EucJpEscDollarBScan(charset::Unmappable unmappable) : converter_(unmappable, charset::LineBreaks::CrLf) {}
+  explicit ReadingEscDollarBScan(charset::EucJpConverter euc) : euc_(euc) {}
+  explicit ReadingEscDollarBScan(charset::Utf8ToCp932Converter utf8) : utf8_(utf8) {}
 
   void Feed(const unsigned char* s, std::size_t n) {
     for (std::size_t done = 0; done < n && !found_; done += kBatch) {
       const std::size_t piece = std::min(n - done, kBatch);
-      out_.resize(charset::EucJpConverter::RoomFor(piece));
-      Look(converter_.Convert(reinterpret_cast<const char*>(s + done), piece, out_.data()));
+      out_.resize(charset::EucJpConverter::RoomFor(piece) + charset::Utf8ToCp932Converter::RoomFor(piece));
+      Look(euc_ ? euc_->Convert(reinterpret_cast<const char*>(s + done), piece, out_.data())
+                : utf8_->Convert(s + done, piece, out_.data()));
     }
   }
 
   bool Found() {
-    if (!found_) {
+    if (!found_ && euc_) {
       out_.resize(charset::EucJpConverter::RoomFor(0));
-      Look(converter_.Finish(out_.data()));
+      Look(euc_->Finish(out_.data()));
     }
     return found_;
   }
@@ -252,7 +255,8 @@ class EucJpEscDollarBScan {
     tail_.erase(0, tail_.size() > 2 ? tail_.size() - 2 : 0);
   }
 
-  charset::EucJpConverter converter_;
+  std::optional<charset::EucJpConverter> euc_;
+  std::optional<charset::Utf8ToCp932Converter> utf8_;
   std::vector<char> out_;
   std::string tail_;  // the last two bytes written
   bool found_ = false;
@@ -273,12 +277,13 @@ void CountLeadBytes(const unsigned char* s, std::size_t n, std::size_t& count) {
 
 class FactsReceiver {
  public:
-  // With `eucJpScan`, the EUC-JP reading is looked through for ESC $ B.
-  FactsReceiver(Facts& facts, std::optional<EucJpEscDollarBScan> eucJpScan) : f_(facts), eucJpScan_(std::move(eucJpScan)) {}
+  // With `readingScan`, the reading by the label is looked through for ESC $ B.
+  FactsReceiver(Facts& facts, std::optional<ReadingEscDollarBScan> readingScan)
+      : f_(facts), readingScan_(std::move(readingScan)) {}
 
   void Finish() {
     f_.utf8.Finish();
-    f_.eucJpGivesEscDollarB = eucJpScan_ && f_.firstEsc != std::string_view::npos && eucJpScan_->Found();
+    f_.readingGivesEscDollarB = readingScan_ && f_.firstEsc != std::string_view::npos && readingScan_->Found();
   }
 
   void Bytes(const unsigned char* s, std::size_t n) {
@@ -287,7 +292,7 @@ class FactsReceiver {
     if (const std::size_t end = NonBlankEnd(s, n); end > 0) f_.trimmedLength = f_.length + end;
     const void* esc = !f_.hasEsc || f_.firstEsc == std::string_view::npos ? std::memchr(s, kEsc, n) : nullptr;
     const auto at = esc ? static_cast<std::size_t>(static_cast<const unsigned char*>(esc) - s) : n;
-    if (eucJpScan_ && (f_.hasEsc || esc)) eucJpScan_->Feed(f_.hasEsc ? s : s + at, f_.hasEsc ? n : n - at);
+    if (readingScan_ && (f_.hasEsc || esc)) readingScan_->Feed(f_.hasEsc ? s : s + at, f_.hasEsc ? n : n - at);
     if (esc) {
       if (f_.firstEsc == std::string_view::npos) f_.firstEsc = f_.length + at;
       f_.hasEsc = true;
@@ -320,14 +325,14 @@ class FactsReceiver {
   }
 
   Facts& f_;
-  std::optional<EucJpEscDollarBScan> eucJpScan_;
+  std::optional<ReadingEscDollarBScan> readingScan_;
   unsigned char last_[2] = {0, 0};
 };
 
 // The facts of the lines + CR LF text of [from, end) of the source's bytes, read straight from them:
 // a line break of any kind is blank and is read as a line break by every converter.
 Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool checkUtf8, bool utf8EndsAtEsc,
-               std::optional<EucJpEscDollarBScan> eucJpScan) {
+               std::optional<ReadingEscDollarBScan> readingScan) {
   Facts f;
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data()) + from;
   const std::size_t n = end - from;
@@ -338,9 +343,9 @@ Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool c
   f.firstEsc = t.find(static_cast<char>(kEsc));
   f.hasEsc = f.firstEsc != std::string_view::npos;
   f.hasEscDollarB = f.hasEsc && t.find(kEscDollarB) != std::string_view::npos;
-  if (f.hasEsc && eucJpScan) {
-    eucJpScan->Feed(s + f.firstEsc, f.trimmedLength - f.firstEsc);
-    f.eucJpGivesEscDollarB = eucJpScan->Found();
+  if (f.hasEsc && readingScan) {
+    readingScan->Feed(s + f.firstEsc, f.trimmedLength - f.firstEsc);
+    f.readingGivesEscDollarB = readingScan->Found();
   }
   if (checkUtf8 && !(f.hasEsc && utf8EndsAtEsc)) {
     f.checkUtf8 = true;
@@ -356,30 +361,36 @@ Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool c
 // How T converts: by the converter of a code, or copied as it is (nullopt).
 using Conversion = std::optional<charset::CharacterCode>;
 
-// EUC-JP whose reading holds ESC $ B: that reading is read again as ISO-2022-JP, as it comes.
-class EucJpThenIso2022Jp {
+// A reading (EUC-JP or UTF-8) that holds ESC $ B, read again as ISO-2022-JP as it comes.
+template <typename First>
+class ReadAgainAsIso2022Jp {
  public:
-  EucJpThenIso2022Jp(charset::Unmappable unmappable, charset::LineBreaks breaks)
-      : first_(unmappable, breaks), second_(unmappable, breaks) {}
+  ReadAgainAsIso2022Jp(First first, charset::Unmappable unmappable)
+      : first_(first), second_(unmappable, charset::LineBreaks::CrLf) {}
 
   static constexpr std::size_t RoomFor(std::size_t n) {
-    return charset::Iso2022JpConverter::RoomFor(charset::EucJpConverter::RoomFor(n));
+    return charset::Iso2022JpConverter::RoomFor(First::RoomFor(n));
   }
 
   char* Convert(const char* text, std::size_t n, char* out) {
-    middle_.resize(charset::EucJpConverter::RoomFor(n));
-    const char* end = first_.Convert(text, n, middle_.data());
+    middle_.resize(First::RoomFor(n));
+    const char* end;
+    if constexpr (std::is_same_v<First, charset::Utf8ToCp932Converter>)
+      end = first_.Convert(reinterpret_cast<const unsigned char*>(text), n, middle_.data());
+    else
+      end = first_.Convert(text, n, middle_.data());
     return second_.Convert(middle_.data(), static_cast<std::size_t>(end - middle_.data()), out);
   }
 
   char* Finish(char* out) {
-    middle_.resize(charset::EucJpConverter::RoomFor(0));
-    const char* end = first_.Finish(middle_.data());
+    middle_.resize(First::RoomFor(0));
+    const char* end = middle_.data();
+    if constexpr (!std::is_same_v<First, charset::Utf8ToCp932Converter>) end = first_.Finish(middle_.data());
     return second_.Finish(second_.Convert(middle_.data(), static_cast<std::size_t>(end - middle_.data()), out));
   }
 
  private:
-  charset::EucJpConverter first_;
+  First first_;
   charset::Iso2022JpConverter second_;
   std::vector<char> middle_;
 };
@@ -387,7 +398,7 @@ class EucJpThenIso2022Jp {
 // Takes T's bytes in pieces and writes them converted, every line break as CR LF.
 class ConvertingWriter {
  public:
-  // `rereadAsIso2022Jp`: an EUC-JP reading is read again as ISO-2022-JP.
+  // `rereadAsIso2022Jp`: an EUC-JP or UTF-8 reading is read again as ISO-2022-JP.
   ConvertingWriter(Conversion conversion, bool rereadAsIso2022Jp, TextStream& out, charset::Unmappable unmappable)
       : out_(out) {
     constexpr charset::LineBreaks kCrLf = charset::LineBreaks::CrLf;
@@ -395,10 +406,17 @@ class ConvertingWriter {
     switch (*conversion) {
       case charset::CharacterCode::Iso2022Jp: converter_.emplace<charset::Iso2022JpConverter>(unmappable, kCrLf); break;
       case charset::CharacterCode::EucJp:
-        if (rereadAsIso2022Jp) converter_.emplace<EucJpThenIso2022Jp>(unmappable, kCrLf);
-        else converter_.emplace<charset::EucJpConverter>(unmappable, kCrLf);
+        if (rereadAsIso2022Jp)
+          converter_.emplace<ReadAgainAsIso2022Jp<charset::EucJpConverter>>(charset::EucJpConverter(unmappable, kCrLf), unmappable);
+        else
+          converter_.emplace<charset::EucJpConverter>(unmappable, kCrLf);
         break;
-      case charset::CharacterCode::Utf8: converter_.emplace<charset::Utf8ToCp932Converter>(unmappable, charset::Utf8ToCp932Converter::Breaks::CrLf); break;
+      case charset::CharacterCode::Utf8: {
+        const charset::Utf8ToCp932Converter utf8(unmappable, charset::Utf8ToCp932Converter::Breaks::CrLf);
+        if (rereadAsIso2022Jp) converter_.emplace<ReadAgainAsIso2022Jp<charset::Utf8ToCp932Converter>>(utf8, unmappable);
+        else converter_.emplace<charset::Utf8ToCp932Converter>(utf8);
+        break;
+      }
       default: break;  // chosen only for the codes above
     }
   }
@@ -440,8 +458,9 @@ class ConvertingWriter {
   }
 
   TextStream& out_;
-  std::variant<std::monostate, charset::Iso2022JpConverter, charset::EucJpConverter, EucJpThenIso2022Jp,
-               charset::Utf8ToCp932Converter>
+  std::variant<std::monostate, charset::Iso2022JpConverter, charset::EucJpConverter,
+               ReadAgainAsIso2022Jp<charset::EucJpConverter>, charset::Utf8ToCp932Converter,
+               ReadAgainAsIso2022Jp<charset::Utf8ToCp932Converter>>
       converter_;
 };
 
@@ -572,9 +591,20 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
       // An ESC only among the trimmed blanks stopped the UTF-8 check: the plain way settles that.
       if (f.hasEsc && !escInText) return false;
       conversion = charset::CharacterCode::EucJp;
-      rereadAsIso2022Jp = escInText && f.eucJpGivesEscDollarB;
+      rereadAsIso2022Jp = escInText && f.readingGivesEscDollarB;
       return true;
     case CharsetCode::Utf8:
+      if (escInText) {
+        // Invalid UTF-8 stands as it is, read as ISO-2022-JP where it holds ESC $ B; valid UTF-8 has
+        // its reading read again so where that holds it.
+        if (!f.utf8.Valid()) {
+          conversion = f.hasEscDollarB ? Conversion(charset::CharacterCode::Iso2022Jp) : std::nullopt;
+          return true;
+        }
+        if (!readUtf8()) return false;
+        rereadAsIso2022Jp = f.readingGivesEscDollarB;
+        return true;
+      }
       if (f.hasEsc) return false;
       return readUtf8();
     case CharsetCode::Utf7: return false;
@@ -610,18 +640,26 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
   const bool checkUtf8 = reading.charset == CharsetCode::Utf8 || reading.rawUtf8 ||
                          (reading.charset == CharsetCode::None && !reading.forced);
 
-  // A text labelled EUC-JP whose reading holds ESC $ B is read as ISO-2022-JP after it.
-  const auto eucJpScan = [&]() -> std::optional<EucJpEscDollarBScan> {
-    if (reading.charset != CharsetCode::EucJp || reading.forced) return std::nullopt;
-    return EucJpEscDollarBScan(reading.unmappable);
+  // A text labelled EUC-JP or UTF-8 whose reading holds ESC $ B is read as ISO-2022-JP after it.
+  const auto readingScan = [&]() -> std::optional<ReadingEscDollarBScan> {
+    if (reading.forced) return std::nullopt;
+    if (reading.charset == CharsetCode::EucJp)
+      return ReadingEscDollarBScan(charset::EucJpConverter(reading.unmappable, charset::LineBreaks::CrLf));
+    if (reading.charset != CharsetCode::Utf8) return std::nullopt;
+    const charset::Utf8ToCp932Converter utf8(reading.unmappable, charset::Utf8ToCp932Converter::Breaks::CrLf);
+    if (!utf8.Ready()) return std::nullopt;
+    return ReadingEscDollarBScan(utf8);
   };
+
+  // An ESC settles that the text is not read as UTF-8, unless the label or the user says UTF-8.
+  const bool utf8EndsAtEsc = !reading.forced && reading.charset != CharsetCode::Utf8;
 
   Facts facts;
   if (encoding != TransferEncoding::None) {
     PassProgress first(progress, from, to, 0);
     facts.checkUtf8 = checkUtf8;
-    facts.utf8EndsAtEsc = !reading.forced;
-    FactsReceiver receiver(facts, eucJpScan());
+    facts.utf8EndsAtEsc = utf8EndsAtEsc;
+    FactsReceiver receiver(facts, readingScan());
     DecodeLines(source, from, to, encoding, wholeQuotedPrintable, scratch.decoded, first, receiver);
     receiver.Finish();
     if (facts.empty) {
@@ -634,7 +672,7 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
   const std::size_t bytesFrom = std::min(from, source.bytes.size());
   const std::size_t bytesEnd = BytesEnd(source, to);
   if (encoding == TransferEncoding::None)
-    facts = RawFacts(source.bytes, bytesFrom, bytesEnd, checkUtf8, !reading.forced, eucJpScan());
+    facts = RawFacts(source.bytes, bytesFrom, bytesEnd, checkUtf8, utf8EndsAtEsc, readingScan());
 
   Conversion conversion;
   bool rereadAsIso2022Jp = false;

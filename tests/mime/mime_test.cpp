@@ -659,7 +659,8 @@ TEST(WriteBodyTest, LongBodiesAgreeAcrossBatchesAndSlices) {
 }
 
 // Bodies with an ESC, which stream under the labels that read raw ISO-2022-JP: the ESC $ B may stand
-// in the text, appear only once EUC-JP drops a cut character, or stand among the blanks trimmed off.
+// in the text, appear only once EUC-JP or UTF-8 drops a character, or stand among the blanks trimmed
+// off.
 TEST(WriteBodyTest, EscBodiesAgreeWithTheWholeText) {
   std::mt19937 random(14);
   mime::BodyScratch scratch;
@@ -673,6 +674,9 @@ TEST(WriteBodyTest, EscBodiesAgreeWithTheWholeText) {
       "ascii text\r\n\x1b\r\n",
       "\xa4\xa2\xa4\xa4\xa4\xa6 euc with no ESC of its own\r\n",  // base64 adds one a "." line trims
       "\xe6\x97\xa5\xe6\x9c\xac utf-8 then \x1b$B$3$s\x1b(B\r\n",
+      "\xe6\x97\xa5 utf-8 \x1b\xe2\x80\x8b$B$3$s\x1b(B\r\n",  // the zero-width space goes: ESC $ B
+      "\xe6\x97\xa5 utf-8 \x1b(B only\r\n",
+      "\xff not utf-8 \x1b$B$3$s\x1b(B\r\n",
   };
   for (const std::string& content : contents) {
     for (const TransferEncoding encoding : {TransferEncoding::None, TransferEncoding::Base64,
@@ -680,7 +684,8 @@ TEST(WriteBodyTest, EscBodiesAgreeWithTheWholeText) {
       std::string source = Encode(random, content, encoding);
       // A "." line that trims blanks holding an ESC.
       if (encoding == TransferEncoding::Base64) source += Base64Of("x \x1b  ") + "\r\n.\r\n" + Base64Of("end") + "\r\n";
-      for (const CharsetCode charset : {CharsetCode::None, CharsetCode::EucJp, CharsetCode::ShiftJis, CharsetCode::Iso2022Jp}) {
+      for (const CharsetCode charset : {CharsetCode::None, CharsetCode::EucJp, CharsetCode::ShiftJis, CharsetCode::Iso2022Jp,
+                                        CharsetCode::Utf8}) {
         for (const bool rawUtf8 : {false, true}) {
           for (const auto unmappable : {charset::Unmappable::Substitute, charset::Unmappable::Keep}) {
             const mime::BodyReading reading{charset, rawUtf8, false, unmappable};
