@@ -1,13 +1,15 @@
 // Fuzz target: a text body streamed from the source (mime::WriteBody) against the whole-text functions
 // it stands for, and the ISO-2022-JP / EUC-JP converters in pieces against the whole-text conversion.
-// The first input bytes pick the transfer encoding, the charset, the body's form, whether the text is
-// closed, the result form and where the converters' pieces are cut.
+// The first input bytes pick the transfer encoding, the charset, the body's form (a message's, a text
+// part's or an embedded message's), whether the text is closed, the result form and where the
+// converters' pieces are cut.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "codec/code_kind.h"
+#include "codec/codec.h"
 #include "charset/euc_jp_converter.h"
 #include "charset/iso2022jp_converter.h"
 #include "charset/shift_jis_converter.h"
@@ -25,7 +27,13 @@ namespace {
 // The body as the whole-text functions make it from the lines of `source`, each followed by CR LF.
 std::string WholeTextBody(std::string lines, mime::TransferEncoding encoding, const mime::BodyReading& reading,
                           mime::BodyForm form) {
-  if (form == mime::BodyForm::TextPart) {
+  if (form == mime::BodyForm::EmbeddedMessage && encoding == mime::TransferEncoding::QuotedPrintable) {
+    lines = codec::decode_quoted_printable_text(lines + "\r\n");
+    std::string copy(text::TrimRight(lines));
+    if (mime::ConvertBodyText(copy, reading)) lines = std::move(copy);
+    return lines;
+  }
+  if (form != mime::BodyForm::Message) {
     (void)mime::DecodePartBody(lines, encoding);
     std::string copy(text::TrimRight(lines));
     if (mime::ConvertBodyText(copy, reading)) lines = std::move(copy);
@@ -41,13 +49,16 @@ std::string WholeTextBody(std::string lines, mime::TransferEncoding encoding, co
 }
 
 // How the body is read: 0 by its label, 1 by its label or as raw UTF-8, 2 in the charset alone.
-void CheckBody(std::string_view source, std::uint8_t choice, int readingMode, charset::Unmappable unmappable) {
+void CheckBody(std::string_view source, std::uint8_t choice, int readingMode, charset::Unmappable unmappable,
+               bool embedded) {
   constexpr mime::CharsetCode kCharsets[] = {mime::CharsetCode::None, mime::CharsetCode::Iso2022Jp,
                                              mime::CharsetCode::EucJp, mime::CharsetCode::ShiftJis,
                                              mime::CharsetCode::Utf7, mime::CharsetCode::Utf8};
   const auto encoding = static_cast<mime::TransferEncoding>(choice % 3);
   const mime::CharsetCode charset = kCharsets[(choice / 3) % 6];
-  const auto form = (choice & 0x20) != 0 ? mime::BodyForm::TextPart : mime::BodyForm::Message;
+  const auto form = (choice & 0x20) != 0 ? mime::BodyForm::TextPart
+                    : embedded           ? mime::BodyForm::EmbeddedMessage
+                                         : mime::BodyForm::Message;
   const bool closed = (choice & 0x40) != 0;
   const bool crLfForm = (choice & 0x80) != 0;
   const mime::BodyReading reading{charset, readingMode == 1, readingMode == 2, unmappable};
@@ -111,7 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto bytes = fuzz::ExactCopy(rest);
   const std::string_view source(bytes.get(), rest.size());
   // Both result forms: the Unicode result's kept characters too.
-  CheckBody(source, choice, cuts / 7 % 3, (cuts & 0x40) != 0 ? charset::Unmappable::Keep : charset::Unmappable::Substitute);
+  CheckBody(source, choice, cuts / 7 % 3, (cuts & 0x40) != 0 ? charset::Unmappable::Keep : charset::Unmappable::Substitute,
+            (cuts & 0x20) != 0);
   CheckConverters(source, cuts);
   return 0;
 }

@@ -5,9 +5,13 @@
 // D trimmed on the right (T), converted by its charset. What the conversion does depends on the whole
 // of T: UTF-8 anywhere invalid leaves T unconverted, ESC $ B anywhere reads T as ISO-2022-JP, a text of
 // at most two bytes may not convert at all. So the lines are decoded twice: the first pass only learns
-// these facts (and T's length), the second writes, converting as it goes. The rare bodies whose
-// conversion the facts do not settle (UTF-7, an ESC byte under a converting charset, tiny texts, a "."
-// line that trims a long run) are decoded the plain way, as a whole text.
+// these facts (and T's length), the second writes, converting as it goes. An EUC-JP text whose reading
+// holds ESC $ B has that reading read again as ISO-2022-JP, the two converters chained. The rare bodies
+// whose conversion the facts do not settle (UTF-7, an ESC byte in UTF-8 text, an ESC only among the
+// trimmed blanks where the UTF-8 check stopped at it, tiny texts, a "." line that trims a long run)
+// are decoded the plain way, as a whole text. An embedded message's
+// quoted-printable body is one text D (ending at its first zero byte) that keeps its blanks unless it
+// converts.
 #include "mime/body_stream.h"
 
 #include <algorithm>
@@ -19,6 +23,7 @@
 #include <variant>
 
 #include "codec/base64_lines.h"
+#include "codec/codec.h"
 #include "charset/character_code.h"
 #include "charset/euc_jp_converter.h"
 #include "charset/iso2022jp_converter.h"
@@ -79,10 +84,12 @@ class PassProgress {
 // ---- The decoded text of base64 and quoted-printable lines ----
 
 // Decodes the lines [from, to) into `receiver`: Bytes(data, n) for decoded bytes in order (gathered
-// into batches) and Dot() for a base64 "." line.
+// into batches) and Dot() for a base64 "." line. A zero byte ends its line's piece; with
+// `zeroEndsText` a quoted-printable text ends there.
 template <typename Receiver>
 void DecodeLines(const SourceText& source, std::size_t from, std::size_t to, TransferEncoding encoding,
-                 std::vector<unsigned char>& batch, PassProgress& progress, Receiver& receiver) {
+                 bool zeroEndsText, std::vector<unsigned char>& batch, PassProgress& progress,
+                 Receiver& receiver) {
   batch.resize(kBatch + kSlice + 8);
   unsigned char* const begin = batch.data();
   unsigned char* used = begin;
@@ -161,6 +168,10 @@ void DecodeLines(const SourceText& source, std::size_t from, std::size_t to, Tra
       cut = keep(start, o);
       if (s == before || (s < sliceEnd && sliceEnd == e)) break;  // an escape waits for bytes past the end
     }
+    if (cut && zeroEndsText) {
+      flush();
+      return;
+    }
     if (cut || line.EndsWithCrLfInMemory()) continue;
     // The line's CR LF is not in memory: the rest of the line (at most an escape cut short) is decoded
     // with it from a copy.
@@ -171,7 +182,11 @@ void DecodeLines(const SourceText& source, std::size_t from, std::size_t to, Tra
     tail[rest + 1] = '\n';
     room(rest + 2);
     unsigned char* start = used;
-    keep(start, start + codec::decode_quoted_printable_bytes(std::string_view(tail, rest + 2), start));
+    if (keep(start, start + codec::decode_quoted_printable_bytes(std::string_view(tail, rest + 2), start)) &&
+        zeroEndsText) {
+      flush();
+      return;
+    }
   }
   decodeKeptBack();
   // The lines come to the whole-text decoding each followed by CR LF, which reads one more, empty line
@@ -193,6 +208,7 @@ struct Facts {
   std::size_t longestTrim = 0;   // the most a "." line trimmed
   bool hasDots = false;
   bool hasEsc = false;
+  std::size_t firstEsc = std::string_view::npos;  // where in D the first ESC stands that a "." line left
   bool hasEscDollarB = false;
   charset::Utf8Validator utf8;
   bool checkUtf8 = false;
@@ -200,6 +216,50 @@ struct Facts {
   // that the check stops there: an ISO-2022-JP body is not read through for it.
   bool utf8EndsAtEsc = false;
   std::size_t multiByte = 0;     // UTF-8 lead bytes (C0-FF) seen, counted up to two
+  // Whether T's reading by its label holds ESC $ B (asked for a text labelled EUC-JP or UTF-8).
+  bool readingGivesEscDollarB = false;
+};
+
+// Looks for ESC $ B in the EUC-JP or UTF-8 reading of a text, from its first ESC on: an ESC ends any
+// EUC-JP character in the making and stands for itself, and strict UTF-8 has none in the making there,
+// so the converter starts afresh at it.
+class ReadingEscDollarBScan {
+ public:
+  explicit ReadingEscDollarBScan(charset::EucJpConverter euc) : euc_(euc) {}
+  explicit ReadingEscDollarBScan(charset::Utf8ToCp932Converter utf8) : utf8_(utf8) {}
+
+  void Feed(const unsigned char* s, std::size_t n) {
+    for (std::size_t done = 0; done < n && !found_; done += kBatch) {
+      const std::size_t piece = std::min(n - done, kBatch);
+      out_.resize(charset::EucJpConverter::RoomFor(piece) + charset::Utf8ToCp932Converter::RoomFor(piece));
+      Look(euc_ ? euc_->Convert(reinterpret_cast<const char*>(s + done), piece, out_.data())
+                : utf8_->Convert(s + done, piece, out_.data()));
+    }
+  }
+
+  bool Found() {
+    if (!found_ && euc_) {
+      out_.resize(charset::EucJpConverter::RoomFor(0));
+      Look(euc_->Finish(out_.data()));
+    }
+    return found_;
+  }
+
+ private:
+  void Look(const char* end) {
+    const std::string_view here(out_.data(), static_cast<std::size_t>(end - out_.data()));
+    if (here.empty()) return;
+    const std::string joint = tail_ + std::string(here.substr(0, 2));
+    found_ = found_ || here.find(kEscDollarB) != std::string_view::npos || joint.find(kEscDollarB) != std::string::npos;
+    tail_ = (tail_ + std::string(here.substr(here.size() > 2 ? here.size() - 2 : 0)));
+    tail_.erase(0, tail_.size() > 2 ? tail_.size() - 2 : 0);
+  }
+
+  std::optional<charset::EucJpConverter> euc_;
+  std::optional<charset::Utf8ToCp932Converter> utf8_;
+  std::vector<char> out_;
+  std::string tail_;  // the last two bytes written
+  bool found_ = false;
 };
 
 // Counts the bytes from C0 on (the lead bytes of UTF-8's multi-byte sequences) into `count`, up to two.
@@ -217,14 +277,27 @@ void CountLeadBytes(const unsigned char* s, std::size_t n, std::size_t& count) {
 
 class FactsReceiver {
  public:
-  explicit FactsReceiver(Facts& facts) : f_(facts) {}
+  // With `readingScan`, the reading by the label is looked through for ESC $ B.
+  FactsReceiver(Facts& facts, std::optional<ReadingEscDollarBScan> readingScan)
+      : f_(facts), readingScan_(std::move(readingScan)) {}
+
+  void Finish() {
+    f_.utf8.Finish();
+    f_.readingGivesEscDollarB = readingScan_ && f_.firstEsc != std::string_view::npos && readingScan_->Found();
+  }
 
   void Bytes(const unsigned char* s, std::size_t n) {
     if (n == 0) return;
     f_.empty = false;
     if (const std::size_t end = NonBlankEnd(s, n); end > 0) f_.trimmedLength = f_.length + end;
+    const void* esc = !f_.hasEsc || f_.firstEsc == std::string_view::npos ? std::memchr(s, kEsc, n) : nullptr;
+    const auto at = esc ? static_cast<std::size_t>(static_cast<const unsigned char*>(esc) - s) : n;
+    if (readingScan_ && (f_.hasEsc || esc)) readingScan_->Feed(f_.hasEsc ? s : s + at, f_.hasEsc ? n : n - at);
+    if (esc) {
+      if (f_.firstEsc == std::string_view::npos) f_.firstEsc = f_.length + at;
+      f_.hasEsc = true;
+    }
     f_.length += n;
-    if (!f_.hasEsc && std::memchr(s, kEsc, n) != nullptr) f_.hasEsc = true;
     if (f_.checkUtf8 && !(f_.hasEsc && f_.utf8EndsAtEsc)) {
       f_.utf8.Feed(s, n);
       if (f_.multiByte < 2) CountLeadBytes(s, n, f_.multiByte);
@@ -238,6 +311,7 @@ class FactsReceiver {
     f_.hasDots = true;
     f_.longestTrim = std::max(f_.longestTrim, f_.length - f_.trimmedLength);
     f_.length = f_.trimmedLength;
+    if (f_.firstEsc != std::string_view::npos && f_.firstEsc >= f_.length) f_.firstEsc = std::string_view::npos;
     Bytes(reinterpret_cast<const unsigned char*>(kDotBlock.data()), kDotBlock.size());
   }
 
@@ -251,12 +325,14 @@ class FactsReceiver {
   }
 
   Facts& f_;
+  std::optional<ReadingEscDollarBScan> readingScan_;
   unsigned char last_[2] = {0, 0};
 };
 
 // The facts of the lines + CR LF text of [from, end) of the source's bytes, read straight from them:
 // a line break of any kind is blank and is read as a line break by every converter.
-Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool checkUtf8, bool utf8EndsAtEsc) {
+Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool checkUtf8, bool utf8EndsAtEsc,
+               std::optional<ReadingEscDollarBScan> readingScan) {
   Facts f;
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data()) + from;
   const std::size_t n = end - from;
@@ -264,8 +340,13 @@ Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool c
   f.trimmedLength = NonBlankEnd(s, n);
   f.length = n;
   const std::string_view t(reinterpret_cast<const char*>(s), f.trimmedLength);
-  f.hasEsc = t.find(static_cast<char>(kEsc)) != std::string_view::npos;
+  f.firstEsc = t.find(static_cast<char>(kEsc));
+  f.hasEsc = f.firstEsc != std::string_view::npos;
   f.hasEscDollarB = f.hasEsc && t.find(kEscDollarB) != std::string_view::npos;
+  if (f.hasEsc && readingScan) {
+    readingScan->Feed(s + f.firstEsc, f.trimmedLength - f.firstEsc);
+    f.readingGivesEscDollarB = readingScan->Found();
+  }
   if (checkUtf8 && !(f.hasEsc && utf8EndsAtEsc)) {
     f.checkUtf8 = true;
     f.utf8.Feed(s, f.trimmedLength);
@@ -280,16 +361,62 @@ Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool c
 // How T converts: by the converter of a code, or copied as it is (nullopt).
 using Conversion = std::optional<charset::CharacterCode>;
 
+// A reading (EUC-JP or UTF-8) that holds ESC $ B, read again as ISO-2022-JP as it comes.
+template <typename First>
+class ReadAgainAsIso2022Jp {
+ public:
+  ReadAgainAsIso2022Jp(First first, charset::Unmappable unmappable)
+      : first_(first), second_(unmappable, charset::LineBreaks::CrLf) {}
+
+  static constexpr std::size_t RoomFor(std::size_t n) {
+    return charset::Iso2022JpConverter::RoomFor(First::RoomFor(n));
+  }
+
+  char* Convert(const char* text, std::size_t n, char* out) {
+    middle_.resize(First::RoomFor(n));
+    const char* end;
+    if constexpr (std::is_same_v<First, charset::Utf8ToCp932Converter>)
+      end = first_.Convert(reinterpret_cast<const unsigned char*>(text), n, middle_.data());
+    else
+      end = first_.Convert(text, n, middle_.data());
+    return second_.Convert(middle_.data(), static_cast<std::size_t>(end - middle_.data()), out);
+  }
+
+  char* Finish(char* out) {
+    middle_.resize(First::RoomFor(0));
+    const char* end = middle_.data();
+    if constexpr (!std::is_same_v<First, charset::Utf8ToCp932Converter>) end = first_.Finish(middle_.data());
+    return second_.Finish(second_.Convert(middle_.data(), static_cast<std::size_t>(end - middle_.data()), out));
+  }
+
+ private:
+  First first_;
+  charset::Iso2022JpConverter second_;
+  std::vector<char> middle_;
+};
+
 // Takes T's bytes in pieces and writes them converted, every line break as CR LF.
 class ConvertingWriter {
  public:
-  ConvertingWriter(Conversion conversion, TextStream& out, charset::Unmappable unmappable) : out_(out) {
+  // `rereadAsIso2022Jp`: an EUC-JP or UTF-8 reading is read again as ISO-2022-JP.
+  ConvertingWriter(Conversion conversion, bool rereadAsIso2022Jp, TextStream& out, charset::Unmappable unmappable)
+      : out_(out) {
     constexpr charset::LineBreaks kCrLf = charset::LineBreaks::CrLf;
     if (!conversion) return;
     switch (*conversion) {
       case charset::CharacterCode::Iso2022Jp: converter_.emplace<charset::Iso2022JpConverter>(unmappable, kCrLf); break;
-      case charset::CharacterCode::EucJp: converter_.emplace<charset::EucJpConverter>(unmappable, kCrLf); break;
-      case charset::CharacterCode::Utf8: converter_.emplace<charset::Utf8ToCp932Converter>(unmappable, charset::Utf8ToCp932Converter::Breaks::CrLf); break;
+      case charset::CharacterCode::EucJp:
+        if (rereadAsIso2022Jp)
+          converter_.emplace<ReadAgainAsIso2022Jp<charset::EucJpConverter>>(charset::EucJpConverter(unmappable, kCrLf), unmappable);
+        else
+          converter_.emplace<charset::EucJpConverter>(unmappable, kCrLf);
+        break;
+      case charset::CharacterCode::Utf8: {
+        const charset::Utf8ToCp932Converter utf8(unmappable, charset::Utf8ToCp932Converter::Breaks::CrLf);
+        if (rereadAsIso2022Jp) converter_.emplace<ReadAgainAsIso2022Jp<charset::Utf8ToCp932Converter>>(utf8, unmappable);
+        else converter_.emplace<charset::Utf8ToCp932Converter>(utf8);
+        break;
+      }
       default: break;  // chosen only for the codes above
     }
   }
@@ -331,15 +458,19 @@ class ConvertingWriter {
   }
 
   TextStream& out_;
-  std::variant<std::monostate, charset::Iso2022JpConverter, charset::EucJpConverter, charset::Utf8ToCp932Converter> converter_;
+  std::variant<std::monostate, charset::Iso2022JpConverter, charset::EucJpConverter,
+               ReadAgainAsIso2022Jp<charset::EucJpConverter>, charset::Utf8ToCp932Converter,
+               ReadAgainAsIso2022Jp<charset::Utf8ToCp932Converter>>
+      converter_;
 };
 
 // Rebuilds T from the decoded pieces: the blanks before a "." line are held back until it is known
 // whether they stay, and nothing past T's length goes on.
 class TrimmedReceiver {
  public:
-  TrimmedReceiver(ConvertingWriter& writer, const Facts& facts, std::vector<unsigned char>& held)
-      : writer_(writer), limit_(facts.trimmedLength), holdBlanks_(facts.hasDots), held_(held) {
+  // `limit`: how much of the decoded text goes on (T's length, or all of it where the blanks stay).
+  TrimmedReceiver(ConvertingWriter& writer, const Facts& facts, std::size_t limit, std::vector<unsigned char>& held)
+      : writer_(writer), limit_(limit), holdBlanks_(facts.hasDots), held_(held) {
     held_.clear();
   }
 
@@ -392,7 +523,14 @@ void WriteWholeText(const SourceText& source, std::size_t from, std::size_t to, 
                     const BodyReading& reading, BodyForm form, TextStream& out, std::string& lines) {
   lines.clear();
   text::WriteLinesWithCrLf(source, from, to, [&](std::string_view piece) { lines.append(piece); });
-  if (form == BodyForm::TextPart) {
+  if (form == BodyForm::EmbeddedMessage && encoding == TransferEncoding::QuotedPrintable) {
+    lines.append("\r\n");
+    std::string decoded = codec::decode_quoted_printable_text(lines);
+    ConvertBodyCopy(decoded, reading);
+    out.Write(decoded);
+    return;
+  }
+  if (form != BodyForm::Message) {
     (void)DecodePartBody(lines, encoding);
     ConvertBodyCopy(lines, reading);
     out.Write(lines);
@@ -411,7 +549,7 @@ void WriteWholeText(const SourceText& source, std::size_t from, std::size_t to, 
 }
 
 // How T converts, from the facts; false when the facts do not settle it.
-bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& conversion) {
+bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& conversion, bool& rereadAsIso2022Jp) {
   // convert_japanese_text hands back a text of at most two bytes that starts with a line break;
   // D's bytes and the source's may count line breaks differently, so every short text goes the plain way.
   if (f.trimmedLength <= 4 || f.longestTrim > kMaxHeldBlanks) return false;
@@ -437,8 +575,11 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
       default: conversion = std::nullopt; return true;
     }
   }
+  // An ESC in T itself (not only among the blanks the trimming takes off): T is then neither raw UTF-8
+  // nor unlabelled EUC-JP.
+  const bool escInText = f.firstEsc < f.trimmedLength;
   // Raw UTF-8 under a label that leaves room for it.
-  if (reading.rawUtf8 && f.multiByte >= 2 && f.utf8.Valid()) {
+  if (reading.rawUtf8 && !escInText && f.multiByte >= 2 && f.utf8.Valid()) {
     // An ESC among the blanks the trimming takes off does not count: the plain way settles that.
     if (f.hasEsc || !charset::Utf8ToCp932Converter(reading.unmappable, charset::Utf8ToCp932Converter::Breaks::CrLf).Ready()) return false;
     conversion = charset::CharacterCode::Utf8;
@@ -447,18 +588,31 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
   switch (reading.charset) {
     case CharsetCode::Iso2022Jp: conversion = charset::CharacterCode::Iso2022Jp; return true;  // its output holds no ESC
     case CharsetCode::EucJp:
-      if (f.hasEsc) return false;  // the output might hold ESC $ B
+      // An ESC only among the trimmed blanks stopped the UTF-8 check: the plain way settles that.
+      if (f.hasEsc && !escInText) return false;
       conversion = charset::CharacterCode::EucJp;
+      rereadAsIso2022Jp = escInText && f.readingGivesEscDollarB;
       return true;
     case CharsetCode::Utf8:
+      if (escInText) {
+        // Invalid UTF-8 stands as it is, read as ISO-2022-JP where it holds ESC $ B; valid UTF-8 has
+        // its reading read again so where that holds it.
+        if (!f.utf8.Valid()) {
+          conversion = f.hasEscDollarB ? Conversion(charset::CharacterCode::Iso2022Jp) : std::nullopt;
+          return true;
+        }
+        if (!readUtf8()) return false;
+        rereadAsIso2022Jp = f.readingGivesEscDollarB;
+        return true;
+      }
       if (f.hasEsc) return false;
       return readUtf8();
     case CharsetCode::Utf7: return false;
     case CharsetCode::None:
       // An unlabelled text that is not UTF-8 may be EUC-JP, which the code detection over the whole
-      // text decides (up to a zero byte, after the trimming: an ESC past either does not settle it).
-      // The plain way asks it for every text that holds an ESC or is not UTF-8.
-      if (f.hasEsc || !f.utf8.Valid()) return false;
+      // text decides; one with an ESC in it is not. The plain way asks it for every other text that is
+      // not UTF-8, or holds an ESC among its trimmed blanks (the UTF-8 check stopped there).
+      if (!escInText && (f.hasEsc || !f.utf8.Valid())) return false;
       conversion = f.hasEscDollarB ? Conversion(charset::CharacterCode::Iso2022Jp) : std::nullopt;
       return true;
     default:
@@ -475,34 +629,54 @@ std::size_t BytesEnd(const SourceText& source, std::size_t to) { return std::min
 void WriteBody(const SourceText& source, std::size_t from, std::size_t to, TransferEncoding encoding,
                const BodyReading& reading, BodyForm form, TextStream& out, BodyScratch& scratch,
                const BodyProgress& progress) {
+  // An embedded message's quoted-printable body is one text, decoded with a CR LF after its lines.
+  const bool wholeQuotedPrintable = form == BodyForm::EmbeddedMessage && encoding == TransferEncoding::QuotedPrintable;
   Line firstLine;
-  if (!LineCursor(source, from, to).Next(firstLine)) return;
+  if (!LineCursor(source, from, to).Next(firstLine)) {
+    if (wholeQuotedPrintable) WriteWholeText(source, from, to, encoding, reading, form, out, scratch.text);
+    return;
+  }
   // An unlabelled text is looked at for UTF-8 too: EUC-JP is looked for only where it is not.
   const bool checkUtf8 = reading.charset == CharsetCode::Utf8 || reading.rawUtf8 ||
                          (reading.charset == CharsetCode::None && !reading.forced);
+
+  // A text labelled EUC-JP or UTF-8 whose reading holds ESC $ B is read as ISO-2022-JP after it.
+  const auto readingScan = [&]() -> std::optional<ReadingEscDollarBScan> {
+    if (reading.forced) return std::nullopt;
+    if (reading.charset == CharsetCode::EucJp)
+      return ReadingEscDollarBScan(charset::EucJpConverter(reading.unmappable, charset::LineBreaks::CrLf));
+    if (reading.charset != CharsetCode::Utf8) return std::nullopt;
+    const charset::Utf8ToCp932Converter utf8(reading.unmappable, charset::Utf8ToCp932Converter::Breaks::CrLf);
+    if (!utf8.Ready()) return std::nullopt;
+    return ReadingEscDollarBScan(utf8);
+  };
+
+  // An ESC settles that the text is not read as UTF-8, unless the label or the user says UTF-8.
+  const bool utf8EndsAtEsc = !reading.forced && reading.charset != CharsetCode::Utf8;
 
   Facts facts;
   if (encoding != TransferEncoding::None) {
     PassProgress first(progress, from, to, 0);
     facts.checkUtf8 = checkUtf8;
-    facts.utf8EndsAtEsc = !reading.forced;
-    FactsReceiver receiver(facts);
-    DecodeLines(source, from, to, encoding, scratch.decoded, first, receiver);
-    facts.utf8.Finish();
+    facts.utf8EndsAtEsc = utf8EndsAtEsc;
+    FactsReceiver receiver(facts, readingScan());
+    DecodeLines(source, from, to, encoding, wholeQuotedPrintable, scratch.decoded, first, receiver);
+    receiver.Finish();
     if (facts.empty) {
-      if (form == BodyForm::Message) return;
+      if (form == BodyForm::Message || wholeQuotedPrintable) return;
       encoding = TransferEncoding::None;  // a text part then keeps its own lines
     }
   }
   // A text part whose lines stand as they are keeps them all when nothing converts.
-  const bool keepLinesUnconverted = form == BodyForm::TextPart && encoding == TransferEncoding::None;
+  const bool keepLinesUnconverted = form != BodyForm::Message && encoding == TransferEncoding::None;
   const std::size_t bytesFrom = std::min(from, source.bytes.size());
   const std::size_t bytesEnd = BytesEnd(source, to);
   if (encoding == TransferEncoding::None)
-    facts = RawFacts(source.bytes, bytesFrom, bytesEnd, checkUtf8, !reading.forced);
+    facts = RawFacts(source.bytes, bytesFrom, bytesEnd, checkUtf8, utf8EndsAtEsc, readingScan());
 
   Conversion conversion;
-  if (!ChooseConversion(facts, reading, conversion)) {
+  bool rereadAsIso2022Jp = false;
+  if (!ChooseConversion(facts, reading, conversion, rereadAsIso2022Jp)) {
     WriteWholeText(source, from, to, encoding, reading, form, out, scratch.text);
     return;
   }
@@ -517,7 +691,7 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
       return;
     }
     // Every converter reads CR LF, CR and LF alike, so the source's own bytes stand for the lines.
-    ConvertingWriter writer(conversion, out, reading.unmappable);
+    ConvertingWriter writer(conversion, rereadAsIso2022Jp, out, reading.unmappable);
     PassProgress second(progress, from, to, 1);
     const auto* s = reinterpret_cast<const unsigned char*>(source.bytes.data()) + bytesFrom;
     for (std::size_t done = 0; done < facts.trimmedLength;) {
@@ -530,10 +704,12 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
     return;
   }
 
-  ConvertingWriter writer(conversion, out, reading.unmappable);
-  TrimmedReceiver receiver(writer, facts, scratch.held);
+  ConvertingWriter writer(conversion, rereadAsIso2022Jp, out, reading.unmappable);
+  // What does not convert stands as it is; only the whole quoted-printable text keeps its blanks then.
+  TrimmedReceiver receiver(writer, facts, wholeQuotedPrintable && !conversion ? facts.length : facts.trimmedLength,
+                           scratch.held);
   PassProgress second(progress, from, to, 1);
-  DecodeLines(source, from, to, encoding, scratch.decoded, second, receiver);
+  DecodeLines(source, from, to, encoding, wholeQuotedPrintable, scratch.decoded, second, receiver);
   writer.Finish();
 }
 

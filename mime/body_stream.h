@@ -20,6 +20,9 @@ namespace mime {
 enum class BodyForm {
   Message,   // a single-part message's body: nothing when the decoding gives nothing
   TextPart,  // a text part's body: its own lines when the decoding gives nothing or nothing converts
+  // An embedded message's body: as a text part's, but quoted-printable decodes as one text, which ends
+  // at its first zero byte and keeps its trailing blanks when nothing converts.
+  EmbeddedMessage,
 };
 
 // Work buffers kept from one body to the next in a decode.

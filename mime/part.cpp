@@ -2,6 +2,7 @@
 #include "mime/part.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "codec/codec.h"
@@ -39,6 +40,50 @@ bool LooksLikeMessage(std::string_view body) {
 }
 
 }  // namespace
+
+void WriteEmbeddedMessage(const text::SourceText& source, std::size_t from, std::size_t to,
+                          const DecodeOptions& options, TextStream& out, BodyScratch& scratch) {
+  // The lines as CR LF text: the source itself where its lines end so, else a copy.
+  std::string copy;
+  std::string_view lines;
+  std::size_t pieces = 0;
+  text::WriteLinesWithCrLf(source, from, to, [&](std::string_view piece) {
+    if (pieces++ == 0) {
+      lines = piece;
+      return;
+    }
+    if (pieces == 2) copy.assign(lines);
+    copy.append(piece);
+  });
+  if (pieces > 1) lines = copy;
+  if (!LooksLikeMessage(lines)) {
+    out.Write(lines);
+    return;
+  }
+  // Its header ends at the first empty line after its first line (the text's first CR LF CR LF).
+  text::LineCursor cursor(source, from, to);
+  text::Line line;
+  std::size_t headerSize = 0;
+  std::optional<std::size_t> bodyFrom;
+  for (bool first = true; !bodyFrom && cursor.Next(line); first = false) {
+    headerSize += line.text.size() + 2;
+    if (!first && line.text.empty()) bodyFrom = line.next;
+  }
+  if (!bodyFrom) {
+    out.Write(lines);
+    return;
+  }
+  const std::string_view innerHeader = lines.substr(0, headerSize);
+  // Its sender's carrier, for the emoji of a Unicode result.
+  DecodeOptions own = options;
+  own.carrier = EmojiCarrierOfHeader(innerHeader, options);
+  out.Write(DecodeHeaderOf(innerHeader, own));
+  out.Write("\r\n");
+  // Like a text part's body, it may be raw UTF-8 under its label.
+  WriteBody(source, *bodyFrom, to, TransferEncodingOf(innerHeader), ReadingOf(CharsetOf(innerHeader), own),
+            BodyForm::EmbeddedMessage, out, scratch);
+  out.Write(kEmptyLine);
+}
 
 void DecodeEmbeddedMessage(std::string& body, const DecodeOptions& options) {
   if (!LooksLikeMessage(body)) return;
@@ -196,10 +241,7 @@ void WriteWholePart(const PartSource& part, const PartHeaderFacts& facts, const 
     case PartKind::Message: {
       out.WriteCrLf(part.header);
       if (!hasBody) return;
-      std::string body;
-      text::WriteLinesWithCrLf(*part.source, part.bodyFrom, part.bodyTo, [&](std::string_view piece) { body.append(piece); });
-      DecodeEmbeddedMessage(body, options);
-      out.Write(body);
+      WriteEmbeddedMessage(*part.source, part.bodyFrom, part.bodyTo, options, out, scratch);
       return;
     }
     case PartKind::Attachment: {

@@ -61,6 +61,11 @@ struct PartWork {
 // when it does not look like a message.
 void DecodeEmbeddedMessage(std::string& body, const DecodeOptions& options);
 
+// The same for the body lines [from, to) of `source`, written to `out` as it is read: the embedded
+// body goes through WriteBody.
+void WriteEmbeddedMessage(const text::SourceText& source, std::size_t from, std::size_t to,
+                          const DecodeOptions& options, TextStream& out, BodyScratch& scratch);
+
 // One chunk of a multipart body as it stands in the source: its header (up to and including the empty
 // line that ends it, or the whole chunk when there is none) and the lines of its body.
 struct PartSource {

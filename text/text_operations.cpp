@@ -269,18 +269,25 @@ bool StartsWithNoCase(std::string_view haystack, std::string_view prefix) {
 bool MayContainNoCase(std::string_view haystack, std::string_view lowerNeedle) {
   if (lowerNeedle.empty()) return true;
   if (haystack.size() < lowerNeedle.size()) return false;
-  const std::size_t last = haystack.size() - lowerNeedle.size();
+  // Only a byte up to here can start the needle.
+  const std::string_view starts = haystack.substr(0, haystack.size() - lowerNeedle.size() + 1);
   const auto folded = [](char c) { return static_cast<char>(c | 0x20); };  // letters to lower case
   const char first = lowerNeedle[0];
   const char firstUpper = IsLower(static_cast<unsigned char>(first)) ? UpperByte(first) : first;
-  for (std::size_t i = 0; i <= last; ++i) {
-    // Candidates by the first byte in either case, found a run at a time.
-    const void* a = std::memchr(haystack.data() + i, first, last + 1 - i);
-    const void* b = firstUpper != first ? std::memchr(haystack.data() + i, firstUpper, last + 1 - i) : nullptr;
-    const char* at = static_cast<const char*>(a);
-    if (at == nullptr || (b != nullptr && static_cast<const char*>(b) < at)) at = static_cast<const char*>(b);
-    if (at == nullptr) return false;
-    i = static_cast<std::size_t>(at - haystack.data());
+  // Candidates by the first byte in either case. The next place of each case is kept until the walk
+  // passes it, so each case's search reads every byte once and the test stays linear however many
+  // candidates fail.
+  const auto find = [&](char c, std::size_t from) -> std::size_t {
+    if (from >= starts.size()) return npos;
+    const void* at = std::memchr(starts.data() + from, c, starts.size() - from);
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - starts.data()) : npos;
+  };
+  std::size_t nextFirst = find(first, 0);
+  std::size_t nextUpper = firstUpper != first ? find(firstUpper, 0) : npos;
+  while (nextFirst != npos || nextUpper != npos) {
+    const std::size_t i = std::min(nextFirst, nextUpper);
+    if (i == nextFirst) nextFirst = find(first, i + 1);
+    else nextUpper = find(firstUpper, i + 1);
     std::size_t k = 1;
     while (k < lowerNeedle.size() && folded(haystack[i + k]) == folded(lowerNeedle[k])) ++k;
     if (k == lowerNeedle.size()) return true;

@@ -92,4 +92,16 @@ TEST(DecodeMessageTest, ManyBoundaryLinesStayLinear) {
   EXPECT_NE(body.find("--b19999"), std::string::npos);
 }
 
+TEST(DecodeMessageTest, LongPreambleOfHeaderLikeLinesStaysLinear) {
+  // 400,000 preamble lines, each a "Content-Type:" line without a charset: a charset search that read
+  // the rest of the preamble again at every "C" would take minutes here.
+  std::string preamble;
+  for (int i = 0; i < 400000; ++i) preamble += "Content-Type: text/plain; line " + std::to_string(i) + "\r\n";
+  const std::string source = "Content-Type: multipart/mixed; boundary=b\r\n\r\n" + preamble +
+                             "--b\r\nContent-Type: text/plain\r\n\r\nhello\r\n--b--\r\n";
+  std::string header, body;
+  decoder::DecodeMessage(source, header, body, WithHideFileCode(true));
+  EXPECT_EQ(body, preamble + "--b\r\nContent-Type: text/plain\r\n\r\nhello\r\n\r\n\r\n--b--");
+}
+
 }  // namespace

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "codec/codec.h"
 #include "mime/attachment_header.h"
 #include "mime/body_stream.h"
 #include "mime/boundary.h"
@@ -463,7 +465,14 @@ std::string LinesWithCrLf(std::string text, bool closed) {
 std::string WholeTextBody(const std::string& source, bool closed, TransferEncoding encoding,
                           const mime::BodyReading& reading, BodyForm form) {
   std::string body = LinesWithCrLf(source, closed);
-  if (form == BodyForm::TextPart) {
+  if (form == BodyForm::EmbeddedMessage && encoding == TransferEncoding::QuotedPrintable) {
+    // One text, a CR LF after its lines, its blanks kept unless it converts.
+    body = codec::decode_quoted_printable_text(body + "\r\n");
+    std::string copy(text::TrimRight(body));
+    if (mime::ConvertBodyText(copy, reading)) body = std::move(copy);
+    return body;
+  }
+  if (form != BodyForm::Message) {
     (void)mime::DecodePartBody(body, encoding);
     std::string copy(text::TrimRight(body));
     if (mime::ConvertBodyText(copy, reading)) body = std::move(copy);
@@ -585,7 +594,7 @@ TEST(WriteBodyTest, AgreesWithTheWholeTextFunctions) {
     // Both result forms: the Unicode result's kept characters too.
     const auto unmappable = n % 2 == 0 ? charset::Unmappable::Substitute : charset::Unmappable::Keep;
     const mime::BodyReading reading{charset, readingMode == 1, readingMode == 2, unmappable};
-    const BodyForm form = random() % 2 ? BodyForm::Message : BodyForm::TextPart;
+    const BodyForm form = std::array{BodyForm::Message, BodyForm::TextPart, BodyForm::EmbeddedMessage}[random() % 3];
     const bool closed = random() % 2 != 0;
     std::string content = RandomContent(random, random() % 40);
     // Now and then a text with no byte outside one code, so that the conversions succeed too.
@@ -639,10 +648,54 @@ TEST(WriteBodyTest, LongBodiesAgreeAcrossBatchesAndSlices) {
                                               mime::BodyReading{CharsetCode::None, true, false, kSubstitute},
                                               mime::BodyReading{CharsetCode::EucJp, false, true, kSubstitute}}) {
         const CharsetCode charset = reading.charset;
-        for (const BodyForm form : {BodyForm::Message, BodyForm::TextPart}) {
+        for (const BodyForm form : {BodyForm::Message, BodyForm::TextPart, BodyForm::EmbeddedMessage}) {
           EXPECT_EQ(StreamedBody(source, true, encoding, reading, form, false, scratch),
                     WholeTextBody(source, true, encoding, reading, form))
               << c.name << " encoding " << static_cast<int>(encoding) << " charset " << static_cast<int>(charset);
+        }
+      }
+    }
+  }
+}
+
+// Bodies with an ESC, which stream under the labels that read raw ISO-2022-JP: the ESC $ B may stand
+// in the text, appear only once EUC-JP or UTF-8 drops a character, or stand among the blanks trimmed
+// off.
+TEST(WriteBodyTest, EscBodiesAgreeWithTheWholeText) {
+  std::mt19937 random(14);
+  mime::BodyScratch scratch;
+  const std::string jis = "\x1b$B$3$s$K$A$O\x1b(B hello\r\n";
+  const std::string contents[] = {
+      jis + jis,
+      "\xa4\xa2\xa4\xa4 euc \x1b\xa4$B$3$s\x1b(B and more text\r\n",  // the cut A4 goes: ESC $ B
+      "\xa4\xa2\xa4\xa4 euc \x1b\x8e$B$3\x1b(B\r\n\x8f\xb0\xa1 tail",
+      "\xa4\xa2\xa4\xa4 plain euc with an ESC \x1b( but no kanji-in\r\n",
+      "\xa4\xa2\xa4\xa4 euc text\r\n\x1b \r\n",                       // the ESC is trimmed off
+      "ascii text\r\n\x1b\r\n",
+      "\xa4\xa2\xa4\xa4\xa4\xa6 euc with no ESC of its own\r\n",  // base64 adds one a "." line trims
+      "\xe6\x97\xa5\xe6\x9c\xac utf-8 then \x1b$B$3$s\x1b(B\r\n",
+      "\xe6\x97\xa5 utf-8 \x1b\xe2\x80\x8b$B$3$s\x1b(B\r\n",  // the zero-width space goes: ESC $ B
+      "\xe6\x97\xa5 utf-8 \x1b(B only\r\n",
+      "\xff not utf-8 \x1b$B$3$s\x1b(B\r\n",
+  };
+  for (const std::string& content : contents) {
+    for (const TransferEncoding encoding : {TransferEncoding::None, TransferEncoding::Base64,
+                                            TransferEncoding::QuotedPrintable}) {
+      std::string source = Encode(random, content, encoding);
+      // A "." line that trims blanks holding an ESC.
+      if (encoding == TransferEncoding::Base64) source += Base64Of("x \x1b  ") + "\r\n.\r\n" + Base64Of("end") + "\r\n";
+      for (const CharsetCode charset : {CharsetCode::None, CharsetCode::EucJp, CharsetCode::ShiftJis, CharsetCode::Iso2022Jp,
+                                        CharsetCode::Utf8}) {
+        for (const bool rawUtf8 : {false, true}) {
+          for (const auto unmappable : {charset::Unmappable::Substitute, charset::Unmappable::Keep}) {
+            const mime::BodyReading reading{charset, rawUtf8, false, unmappable};
+            for (const BodyForm form : {BodyForm::Message, BodyForm::TextPart, BodyForm::EmbeddedMessage}) {
+              EXPECT_EQ(StreamedBody(source, true, encoding, reading, form, false, scratch),
+                        WholeTextBody(source, true, encoding, reading, form))
+                  << testing::PrintToString(source) << " charset " << static_cast<int>(charset) << " raw UTF-8 "
+                  << rawUtf8 << " form " << static_cast<int>(form);
+            }
+          }
         }
       }
     }
@@ -679,7 +732,8 @@ std::string RandomChunk(std::mt19937& random) {
       "X-Other: 1", " filename*0*=UTF-8''%E3%81%82"};
   static const std::vector<std::string> kBodyLines = {
       "Subject: inner", "From: a@b", "", "", "GyRCJCIbKEI=", "5pel5pys", "=E3=81=82=", "\x1b$B$\"\x1b(B", "plain text",
-      "  ", ".", "Content-Transfer-Encoding: base64", "\xa4\xa2\xa4\xa4", "=00"};
+      "  ", ".", "Content-Transfer-Encoding: base64", "\xa4\xa2\xa4\xa4", "=00", "Content-Type: text/plain; charset=utf-8",
+      "=E6=97=A5=E6=9C=AC=0D", "=0A=20", "Content-Transfer-Encoding: quoted-printable"};
   const char* const breaks[] = {"\r\n", "\r\n", "\n", "\r"};
   std::string chunk = random() % 8 == 0 ? "preamble" : "--b";
   chunk += breaks[random() % 4];

@@ -439,4 +439,15 @@ TEST(MayContainNoCaseTest, NeverMissesWhatTheSearchFinds) {
   EXPECT_FALSE(text::MayContainNoCase("charse", "charset"));
 }
 
+// 16 MB where every eighth byte starts the needle in upper case and lower case never comes: a test that
+// looked afresh for each case from every failed candidate would read the rest of the text each time,
+// some 10^13 bytes, far past the test's time limit; one forward walk reads it once.
+TEST(MayContainNoCaseTest, ManyFailedCandidatesAreReadOnce) {
+  std::string text(16 << 20, 'x');
+  for (std::size_t i = 0; i < text.size(); i += 8) text[i] = 'C';
+  EXPECT_FALSE(text::MayContainNoCase(text, "charset="));
+  text.append("cHARSET=");
+  EXPECT_TRUE(text::MayContainNoCase(text, "charset="));
+}
+
 }  // namespace
