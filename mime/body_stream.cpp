@@ -125,6 +125,33 @@ void DecodeLines(const SourceText& source, std::size_t from, std::size_t to, Tra
     if (joiner.Holding()) decodeBase64({{}, joiner.Release()});
   };
 
+  // The common body: lines of one width in whole groups of clean characters (see
+  // decode_clean_base64). Each such line, read straight from the source without the line walk,
+  // decodes as above: nothing is kept back, and no zero byte cuts it. Returns where the first line
+  // that is not such a one starts.
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(source.bytes.data());
+  const std::size_t size = source.bytes.size();
+  auto decodeCleanLines = [&](std::size_t width, std::size_t position) {
+    const std::size_t decodedWidth = width / 4 * 3;
+    // The break's two bytes are in memory.
+    while (position < to && size - position > width + 1) {
+      const unsigned char* const line = bytes + position;
+      std::size_t next = position + width + 1;
+      if (line[width] == '\r') {
+        if (line[width + 1] == '\n') ++next;
+      } else if (line[width] != '\n') {
+        break;
+      }
+      room(decodedWidth + codec::kCleanBase64Slack);
+      if (!codec::decode_clean_base64(line, width, size - position, used)) break;
+      progress.At(position);
+      used += decodedWidth;
+      if (static_cast<std::size_t>(used - begin) >= kBatch) flush();
+      position = next;
+    }
+    return position;
+  };
+
   LineCursor cursor(source, from, to);
   Line line;
   while (cursor.Next(line)) {
@@ -137,7 +164,14 @@ void DecodeLines(const SourceText& source, std::size_t from, std::size_t to, Tra
         continue;
       }
       if (line.text.empty()) continue;
-      decodeBase64(joiner.Take(text::Trim(line.text)));
+      const std::string_view trimmed = text::Trim(line.text);
+      decodeBase64(joiner.Take(trimmed));
+      // The lines after a line of whole groups that needed no trimming may be like it.
+      if (trimmed.size() == line.text.size() && trimmed.size() % 4 == 0 && !joiner.Holding() &&
+          line.ending != text::LineBreak::None && line.ending != text::LineBreak::Closing) {
+        const std::size_t after = decodeCleanLines(trimmed.size(), cursor.Position());
+        if (after != cursor.Position()) cursor = LineCursor(source, after, to);
+      }
       continue;
     }
     // Quoted-printable: each line is decoded with its CR LF, so that "=" at its end joins the next.

@@ -238,3 +238,50 @@ TEST(QuotedPrintableSliceTest, EscapesAcrossSlicesDecodeWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A clean run (whole groups of alphabet characters, no zero byte decoded) is decoded at once by both
+// forms, which must agree with the plain reading; anything else must be refused by both. The runs
+// are followed by more characters, read or not as `readable` allows.
+TEST(CleanBase64Test, BothFormsAcceptExactlyTheCleanRunsAndDecodeThemPlainly) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string outsiders;  // every byte outside the alphabet
+  for (int b = 0; b < 256; ++b)
+    if (alphabet.find(static_cast<char>(b)) == std::string::npos) outsiders += static_cast<char>(b);
+  std::mt19937 random(23);
+  int accepted = 0, refused = 0;
+  for (int n = 0; n < 20000; ++n) {
+    std::string text(4 * (random() % 40), 'A');
+    for (char& ch : text) ch = alphabet[random() % alphabet.size()];
+    switch (random() % 4) {
+      case 0:  // one character outside the alphabet anywhere, the ends included
+        if (!text.empty()) text[random() % text.size()] = outsiders[random() % outsiders.size()];
+        break;
+      case 1:  // a group that decodes to a zero byte: "AAAA", or "AA" after a character worth 0 mod 4
+        if (!text.empty()) text.replace(random() % (text.size() / 4) * 4, 4, random() % 2 ? "AAAA" : "QAAB");
+        break;
+      default: break;
+    }
+    const std::string plain = PlainBase64Groups(text);
+    const bool inside = text.find_first_not_of(alphabet) == std::string::npos;
+    const bool clean = inside && plain.find('\0') == std::string::npos;
+    (clean ? accepted : refused) += 1;
+    // What follows the run in memory: a line break and the next line, or nothing readable.
+    const std::string memory = text + "\r\n" + std::string(40, 'Z');
+    const std::size_t readable = random() % 2 ? memory.size() : text.size();
+    for (const auto method : {codec::Base64Method::Fastest, codec::Base64Method::ByTable}) {
+      std::vector<unsigned char> out(plain.size() + codec::kCleanBase64Slack, 0x55);
+      const bool answer = codec::decode_clean_base64(reinterpret_cast<const unsigned char*>(memory.data()), text.size(),
+                                                     readable, out.data(), method);
+      ASSERT_EQ(answer, clean) << text << " method " << static_cast<int>(method);
+      if (clean) {
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(out.data()), plain.size()), plain) << text;
+      }
+    }
+  }
+  EXPECT_GT(accepted, 1000);
+  EXPECT_GT(refused, 1000);
+}
+
+}  // namespace
