@@ -323,6 +323,7 @@ char* Utf8ToCp932Converter::Convert(const unsigned char* s, std::size_t n, char*
   }
   // Kept in locals: the output bytes could otherwise alias them for the compiler.
   const std::uint16_t* const forms = forms_;
+  const bool foldBreaks = foldBreaks_;
   bool afterCr = afterCr_;
   while (s < e) {
     // The common case in Japanese text: three-byte characters, read straight from the table.
@@ -343,8 +344,15 @@ char* Utf8ToCp932Converter::Convert(const unsigned char* s, std::size_t n, char*
     if (s == e) break;
     const unsigned b = *s;
     if (b < 0x80) {
+      if (b != '\n' && b != '\r') {
+        // A run of ASCII other than line breaks, copied a byte at a time (mail's runs are short).
+        afterCr = false;
+        *out++ = static_cast<char>(b);
+        for (++s; s < e && *s < 0x80 && *s != '\n' && *s != '\r'; ++s) *out++ = static_cast<char>(*s);
+        continue;
+      }
       ++s;
-      if ((b == '\n' || b == '\r') && foldBreaks_) {
+      if (foldBreaks) {
         // CR LF, a lone CR and a lone LF each become CR LF.
         if (b == '\n' && afterCr) {
           afterCr = false;

@@ -37,6 +37,15 @@ inline void put_group(std::uint32_t bits, unsigned char* o) {
   o[2] = static_cast<unsigned char>(bits);
 }
 
+// The length of a clean line of `width` characters at `line` with its break (CR LF, a lone LF or a
+// lone CR, as the body's lines are read), or 0 where no break follows; two bytes past the characters
+// are readable.
+inline std::size_t clean_line_length(const unsigned char* line, std::size_t width) {
+  if (line[width] == '\n') return width + 1;
+  if (line[width] == '\r') return line[width + 1] == '\n' ? width + 2 : width + 1;
+  return 0;
+}
+
 // Decodes whole groups from `s` to `o` while at least `keep` characters stay for the caller, both
 // moved on; ORs into `zeros` a nonzero value when a decoded byte is zero. The vector form (AVX2, where
 // the processor has it) takes 32 characters at a time with the same rules: each character's value is
@@ -139,8 +148,8 @@ __attribute__((target("avx2"))) inline __m256i first_of(std::size_t k) {
 
 bool decode_clean_by_table(const unsigned char* s, std::size_t n, unsigned char* o);
 
-__attribute__((target("avx2"))) bool decode_clean_by_vector(const unsigned char* s, std::size_t n, std::size_t readable,
-                                                             unsigned char* o) {
+__attribute__((target("avx2"))) inline bool decode_clean_by_vector(const unsigned char* s, std::size_t n,
+                                                                    std::size_t readable, unsigned char* o) {
   __m256i outside = _mm256_setzero_si256();
   __m256i zeros = _mm256_setzero_si256();
   const __m256i all = _mm256_set1_epi8(-1);
@@ -155,6 +164,22 @@ __attribute__((target("avx2"))) bool decode_clean_by_vector(const unsigned char*
     else restClean = decode_clean_by_table(s + i, rest, o);
   }
   return restClean && _mm256_testz_si256(outside, outside) && _mm256_testz_si256(zeros, zeros);
+}
+
+// The run of clean lines by vector; see decode_clean_base64_lines.
+__attribute__((target("avx2"))) codec::CleanLines decode_clean_lines_by_vector(const unsigned char* s, std::size_t readable,
+                                                                             std::size_t limit, std::size_t width,
+                                                                             unsigned char* out, std::size_t room) {
+  codec::CleanLines run;
+  const std::size_t decodedWidth = width / 4 * 3;
+  while (run.read < limit && readable - run.read > width + 1 && room - run.written >= decodedWidth + codec::kCleanBase64Slack) {
+    const unsigned char* const line = s + run.read;
+    const std::size_t length = clean_line_length(line, width);
+    if (length == 0 || !decode_clean_by_vector(line, width, readable - run.read, out + run.written)) break;
+    run.read += length;
+    run.written += decodedWidth;
+  }
+  return run;
 }
 #else
 GroupRun choose_group_run() { return decode_groups_by_table; }
@@ -234,6 +259,33 @@ bool decode_clean_base64(const unsigned char* s, std::size_t n, std::size_t read
 #endif
   (void)readable;
   return decode_clean_by_table(s, n, out);
+}
+
+// The run of clean lines by table; see decode_clean_base64_lines.
+CleanLines decode_clean_lines_by_table(const unsigned char* s, std::size_t readable, std::size_t limit,
+                                       std::size_t width, unsigned char* out, std::size_t room) {
+  CleanLines run;
+  const std::size_t decodedWidth = width / 4 * 3;
+  while (run.read < limit && readable - run.read > width + 1 && room - run.written >= decodedWidth + kCleanBase64Slack) {
+    const unsigned char* const line = s + run.read;
+    const std::size_t length = clean_line_length(line, width);
+    if (length == 0 || !decode_clean_by_table(line, width, out + run.written)) break;
+    run.read += length;
+    run.written += decodedWidth;
+  }
+  return run;
+}
+
+CleanLines decode_clean_base64_lines(const unsigned char* s, std::size_t readable, std::size_t limit,
+                                     std::size_t width, unsigned char* out, std::size_t room, Base64Method method) {
+  if (width == 0 || width % 4 != 0) return {};
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  static const bool vector = __builtin_cpu_supports("avx2");
+  if (vector && method == Base64Method::Fastest) return decode_clean_lines_by_vector(s, readable, limit, width, out, room);
+#else
+  (void)method;
+#endif
+  return decode_clean_lines_by_table(s, readable, limit, width, out, room);
 }
 
 std::size_t base64_counted_length(const unsigned char* bytes, std::size_t n) {

@@ -132,22 +132,16 @@ void DecodeLines(const SourceText& source, std::size_t from, std::size_t to, Tra
   const auto* const bytes = reinterpret_cast<const unsigned char*>(source.bytes.data());
   const std::size_t size = source.bytes.size();
   auto decodeCleanLines = [&](std::size_t width, std::size_t position) {
-    const std::size_t decodedWidth = width / 4 * 3;
-    // The break's two bytes are in memory.
-    while (position < to && size - position > width + 1) {
-      const unsigned char* const line = bytes + position;
-      std::size_t next = position + width + 1;
-      if (line[width] == '\r') {
-        if (line[width + 1] == '\n') ++next;
-      } else if (line[width] != '\n') {
-        break;
-      }
-      room(decodedWidth + codec::kCleanBase64Slack);
-      if (!codec::decode_clean_base64(line, width, size - position, used)) break;
+    while (position < to && position < size) {
+      room(width / 4 * 3 + codec::kCleanBase64Slack);
+      const auto space = static_cast<std::size_t>(batch.data() + batch.size() - used);
+      const codec::CleanLines run =
+          codec::decode_clean_base64_lines(bytes + position, size - position, to - position, width, used, space);
+      if (run.read == 0) break;
+      used += run.written;
+      position += run.read;
       progress.At(position);
-      used += decodedWidth;
       if (static_cast<std::size_t>(used - begin) >= kBatch) flush();
-      position = next;
     }
     return position;
   };

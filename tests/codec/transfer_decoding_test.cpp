@@ -285,3 +285,61 @@ TEST(CleanBase64Test, BothFormsAcceptExactlyTheCleanRunsAndDecodeThemPlainly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run of lines is taken line by line as the single-line form would take each, up to the first line
+// that is not clean, not of the width, not ended by a break in memory, past the limit or beyond the room.
+TEST(CleanBase64Test, RunsOfLinesStopWhereTheFirstLineIsNotLikeTheOthers) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const char* const breaks[] = {"\r\n", "\n", "\r"};
+  const char* const oddLines[] = {"=", " ", "AAAA", "!", ""};
+  std::mt19937 random(29);
+  for (int n = 0; n < 3000; ++n) {
+    const std::size_t width = std::vector<std::size_t>{4, 8, 32, 36, 76}[random() % 5];
+    const int lines = static_cast<int>(random() % 8);
+    std::string text;
+    std::vector<std::size_t> starts;  // where each line starts
+    for (int k = 0; k < lines; ++k) {
+      starts.push_back(text.size());
+      std::string line(width, 'A');
+      for (char& ch : line) ch = alphabet[random() % alphabet.size()];
+      if (random() % 6 == 0) {  // a line unlike the others: a character changed, one more or one fewer
+        const std::string odd = oddLines[random() % 5];
+        if (odd.empty()) line.pop_back();
+        else if (odd == "AAAA") line.replace(random() % (width / 4) * 4, 4, odd);
+        else line[random() % width] = odd[0];
+      }
+      text += line;
+      if (k + 1 < lines || random() % 2 == 0) text += breaks[random() % 3];
+    }
+    const std::size_t limit = random() % 4 == 0 ? random() % (text.size() + 1) : text.size();
+    const std::size_t room = random() % 4 == 0 ? random() % (lines * width + 40) : lines * width + 40;
+    // The plain reading, line by line.
+    codec::CleanLines expected;
+    std::string plainBytes;
+    for (const std::size_t start : starts) {
+      if (start != expected.read || start >= limit || text.size() - start <= width + 1) break;
+      if (room - expected.written < width / 4 * 3 + codec::kCleanBase64Slack) break;
+      const std::string line = text.substr(start, width);
+      const std::string plain = PlainBase64Groups(line);
+      if (line.find_first_not_of(alphabet) != std::string::npos || plain.find('\0') != std::string::npos) break;
+      const char after = text[start + width];
+      if (after != '\r' && after != '\n') break;
+      expected.read = start + width + (after == '\r' && text[start + width + 1] == '\n' ? 2 : 1);
+      expected.written += plain.size();
+      plainBytes += plain;
+    }
+    for (const auto method : {codec::Base64Method::Fastest, codec::Base64Method::ByTable}) {
+      std::vector<unsigned char> out(room + 1, 0x55);
+      const codec::CleanLines run = codec::decode_clean_base64_lines(reinterpret_cast<const unsigned char*>(text.data()),
+                                                                     text.size(), limit, width, out.data(), room, method);
+      ASSERT_EQ(run.read, expected.read) << testing::PrintToString(text) << " limit " << limit << " room " << room;
+      ASSERT_EQ(run.written, expected.written) << testing::PrintToString(text);
+      ASSERT_EQ(std::string(reinterpret_cast<const char*>(out.data()), run.written), plainBytes);
+      ASSERT_EQ(out[room], 0x55);  // nothing beyond the room
+    }
+  }
+}
+
+}  // namespace
