@@ -166,6 +166,66 @@ __attribute__((target("avx2"))) inline bool decode_clean_by_vector(const unsigne
   return restClean && _mm256_testz_si256(outside, outside) && _mm256_testz_si256(zeros, zeros);
 }
 
+// Clean runs by AVX-512 (with VBMI's byte permutes): 64 characters a block, each character's value
+// (or a mark for one outside the alphabet) looked up in a table of 128 by its low seven bits, a byte
+// from 0x80 marked by its own high bit; the block's last characters are loaded and its bytes stored
+// under masks, so nothing past the run is read or written.
+struct Vbmi {
+  static constexpr std::array<unsigned char, 128> Values() {
+    std::array<unsigned char, 128> values{};
+    for (auto& v : values) v = 0x80;
+    constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (unsigned char i = 0; i < 64; ++i) values[static_cast<unsigned char>(kAlphabet[i])] = i;
+    return values;
+  }
+  // Where each of 48 decoded bytes is found among the 64 bytes of sixteen 24-bit groups.
+  static constexpr std::array<unsigned char, 64> Packing() {
+    std::array<unsigned char, 64> at{};
+    for (unsigned j = 0; j < 48; ++j) at[j] = static_cast<unsigned char>(4 * (j / 3) + 2 - j % 3);
+    return at;
+  }
+};
+alignas(64) constexpr std::array<unsigned char, 128> kVbmiValues = Vbmi::Values();
+alignas(64) constexpr std::array<unsigned char, 64> kVbmiPacking = Vbmi::Packing();
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline bool decode_clean_by_vbmi(const unsigned char* s,
+                                                                                       std::size_t n, unsigned char* o) {
+  const __m512i valuesLow = _mm512_load_si512(kVbmiValues.data());
+  const __m512i valuesHigh = _mm512_load_si512(kVbmiValues.data() + 64);
+  const __m512i packing = _mm512_load_si512(kVbmiPacking.data());
+  const __m512i high = _mm512_set1_epi8(static_cast<char>(0x80));
+  __mmask64 outside = 0, zeros = 0;
+  for (std::size_t i = 0; i < n; i += 64, o += 48) {
+    const std::size_t chars = std::min<std::size_t>(64, n - i);
+    const __mmask64 charMask = chars == 64 ? ~__mmask64{0} : (__mmask64{1} << chars) - 1;
+    const __mmask64 byteMask = (__mmask64{1} << (chars / 4 * 3)) - 1;
+    const __m512i c = _mm512_maskz_loadu_epi8(charMask, s + i);
+    const __m512i values = _mm512_permutex2var_epi8(valuesLow, c, valuesHigh);
+    outside |= _mm512_mask_test_epi8_mask(charMask, _mm512_or_si512(values, c), high);
+    const __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi32(0x01400140));
+    const __m512i groups = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00011000));
+    const __m512i bytes = _mm512_maskz_permutexvar_epi8(byteMask, packing, groups);
+    zeros |= _mm512_mask_testn_epi8_mask(byteMask, bytes, bytes);
+    _mm512_mask_storeu_epi8(o, byteMask, bytes);
+  }
+  return outside == 0 && zeros == 0;
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) codec::CleanLines decode_clean_lines_by_vbmi(
+    const unsigned char* s, std::size_t readable, std::size_t limit, std::size_t width, unsigned char* out,
+    std::size_t room) {
+  codec::CleanLines run;
+  const std::size_t decodedWidth = width / 4 * 3;
+  while (run.read < limit && readable - run.read > width + 1 && room - run.written >= decodedWidth + codec::kCleanBase64Slack) {
+    const unsigned char* const line = s + run.read;
+    const std::size_t length = clean_line_length(line, width);
+    if (length == 0 || !decode_clean_by_vbmi(line, width, out + run.written)) break;
+    run.read += length;
+    run.written += decodedWidth;
+  }
+  return run;
+}
+
 // The run of clean lines by vector; see decode_clean_base64_lines.
 __attribute__((target("avx2"))) codec::CleanLines decode_clean_lines_by_vector(const unsigned char* s, std::size_t readable,
                                                                              std::size_t limit, std::size_t width,
@@ -253,7 +313,7 @@ bool decode_clean_base64(const unsigned char* s, std::size_t n, std::size_t read
                          Base64Method method) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
   static const bool vector = __builtin_cpu_supports("avx2");
-  if (vector && method == Base64Method::Fastest) return decode_clean_by_vector(s, n, readable, out);
+  if (vector && (method == Base64Method::Fastest || method == Base64Method::Avx2)) return decode_clean_by_vector(s, n, readable, out);
 #else
   (void)method;
 #endif
@@ -280,8 +340,12 @@ CleanLines decode_clean_base64_lines(const unsigned char* s, std::size_t readabl
                                      std::size_t width, unsigned char* out, std::size_t room, Base64Method method) {
   if (width == 0 || width % 4 != 0) return {};
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  static const bool vbmi = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                           __builtin_cpu_supports("avx512vbmi");
   static const bool vector = __builtin_cpu_supports("avx2");
-  if (vector && method == Base64Method::Fastest) return decode_clean_lines_by_vector(s, readable, limit, width, out, room);
+  if (vbmi && method == Base64Method::Fastest) return decode_clean_lines_by_vbmi(s, readable, limit, width, out, room);
+  if (vector && (method == Base64Method::Fastest || method == Base64Method::Avx2))
+    return decode_clean_lines_by_vector(s, readable, limit, width, out, room);
 #else
   (void)method;
 #endif

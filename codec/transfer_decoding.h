@@ -26,9 +26,11 @@ std::size_t base64_counted_length(const unsigned char* bytes, std::size_t n);
 // of a body ends there).
 std::size_t decode_base64_groups_to_zero(std::string_view text, unsigned char* out);
 
-// How a clean run of base64 is decoded: 32 characters at a time with AVX2 where the processor has it,
-// else four at a time by the tables. Both give the same answer; the choice is offered to test that.
-enum class Base64Method { Fastest, ByTable };
+// How a clean run of base64 is decoded: the fastest form the processor has (for runs of lines, 64
+// characters at a time with AVX-512 VBMI; else 32 at a time with AVX2), AVX2 where the processor has
+// it, or four characters at a time by the tables. All give the same answer; the choice is offered
+// to test that.
+enum class Base64Method { Fastest, Avx2, ByTable };
 
 // The common base64 body line at once: `n` characters (a multiple of 4) at `s`, every one in the
 // alphabet (no "=", blank or line break), giving 3n/4 bytes none of which is zero. Such a run decodes

@@ -270,7 +270,7 @@ TEST(CleanBase64Test, BothFormsAcceptExactlyTheCleanRunsAndDecodeThemPlainly) {
     // What follows the run in memory: a line break and the next line, or nothing readable.
     const std::string memory = text + "\r\n" + std::string(40, 'Z');
     const std::size_t readable = random() % 2 ? memory.size() : text.size();
-    for (const auto method : {codec::Base64Method::Fastest, codec::Base64Method::ByTable}) {
+    for (const auto method : {codec::Base64Method::Fastest, codec::Base64Method::Avx2, codec::Base64Method::ByTable}) {
       std::vector<unsigned char> out(plain.size() + codec::kCleanBase64Slack, 0x55);
       const bool answer = codec::decode_clean_base64(reinterpret_cast<const unsigned char*>(memory.data()), text.size(),
                                                      readable, out.data(), method);
@@ -330,7 +330,7 @@ TEST(CleanBase64Test, RunsOfLinesStopWhereTheFirstLineIsNotLikeTheOthers) {
       expected.written += plain.size();
       plainBytes += plain;
     }
-    for (const auto method : {codec::Base64Method::Fastest, codec::Base64Method::ByTable}) {
+    for (const auto method : {codec::Base64Method::Fastest, codec::Base64Method::Avx2, codec::Base64Method::ByTable}) {
       std::vector<unsigned char> out(room + 1, 0x55);
       const codec::CleanLines run = codec::decode_clean_base64_lines(reinterpret_cast<const unsigned char*>(text.data()),
                                                                      text.size(), limit, width, out.data(), room, method);
