@@ -815,7 +815,8 @@ TEST(Utf8StreamTest, AgreesWithTheWholeTextConversion) {
     for (std::size_t pos = 0; pos < text.size(); pos += 1 + random() % 40) cuts.push_back(pos);
     cuts.push_back(text.size());
     const auto whole = unicode::Utf8ToCp932(text, charset::Unmappable::Substitute);
-    for (const auto method : {charset::Utf8Validator::Method::Fastest, charset::Utf8Validator::Method::ByteByByte}) {
+    for (const auto method : {charset::Utf8Validator::Method::Fastest, charset::Utf8Validator::Method::Avx2,
+                              charset::Utf8Validator::Method::ByteByByte}) {
       charset::Utf8Validator validator(method);
       for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
         validator.Feed(reinterpret_cast<const unsigned char*>(text.data()) + cuts[i], cuts[i + 1] - cuts[i]);
