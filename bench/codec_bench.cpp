@@ -30,6 +30,29 @@ void BM_DecodeBase64Line(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeBase64Line);
 
+// A base64 body of 76-character lines, as DecodeLines takes it: runs of clean lines at once, by the
+// fastest form (0), by AVX2 (1) or by table (2).
+void BM_DecodeCleanBase64Lines(benchmark::State& state) {
+  const std::string text = bench::Base64Lines(bench::SjisToUtf8(bench::SjisText(1 << 20)));
+  const codec::Base64Method methods[] = {codec::Base64Method::Fastest, codec::Base64Method::Avx2, codec::Base64Method::ByTable};
+  const codec::Base64Method method = methods[state.range(0)];
+  const auto* const s = reinterpret_cast<const unsigned char*>(text.data());
+  std::vector<unsigned char> out(text.size());
+  for (auto _ : state) {
+    std::size_t read = 0;
+    while (true) {
+      const codec::CleanLines run =
+          codec::decode_clean_base64_lines(s + read, text.size() - read, text.size() - read, 76, out.data(), out.size(), method);
+      if (run.read == 0) break;
+      read += run.read;
+    }
+    benchmark::DoNotOptimize(read);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_DecodeCleanBase64Lines)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 void BM_DecodeQuotedPrintableLine(benchmark::State& state) {
   std::string text = bench::QuotedPrintableLines(bench::SjisText(200));
   const std::string line = text.substr(0, text.find("\r\n") + 2);

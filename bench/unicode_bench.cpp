@@ -2,10 +2,12 @@
 // the way back that writes a Unicode result.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "bench/bench_text.h"
+#include "charset/utf8_converter.h"
 #include "mime/charset.h"
 #include "charset/unicode_conversion.h"
 
@@ -20,6 +22,23 @@ void BM_Utf8ToCp932(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * utf8.size()));
 }
 BENCHMARK(BM_Utf8ToCp932)->Arg(1 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+// The streamed converter as a body's second pass uses it: 32 KB pieces, line breaks folded to CR LF.
+void BM_Utf8ToCp932Converter(benchmark::State& state) {
+  const std::string utf8 = bench::SjisToUtf8(bench::SjisText(1 << 20));
+  const auto* const s = reinterpret_cast<const unsigned char*>(utf8.data());
+  constexpr std::size_t kPiece = 32 * 1024;
+  std::vector<char> out(charset::Utf8ToCp932Converter::RoomFor(kPiece));
+  for (auto _ : state) {
+    charset::Utf8ToCp932Converter converter(charset::Unmappable::Substitute, charset::Utf8ToCp932Converter::Breaks::CrLf);
+    std::size_t written = 0;
+    for (std::size_t done = 0; done < utf8.size(); done += kPiece)
+      written += static_cast<std::size_t>(converter.Convert(s + done, std::min(kPiece, utf8.size() - done), out.data()) - out.data());
+    benchmark::DoNotOptimize(written);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * utf8.size()));
+}
+BENCHMARK(BM_Utf8ToCp932Converter)->Unit(benchmark::kMicrosecond);
 
 // The whole charset step of a UTF-8 text part (conversion and CR LF line breaks).
 void BM_ConvertTextCharsetUtf8(benchmark::State& state) {

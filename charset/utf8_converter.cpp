@@ -92,29 +92,35 @@ __attribute__((target("avx2"))) inline __m256i HighNibbles(__m256i v) {
   return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
 }
 
-// Errors of one block, given the block before it.
-__attribute__((target("avx2"))) __m256i BlockErrors(__m256i block, __m256i previous) {
-  const __m256i prev1 = Before<1>(block, previous);
-  const __m256i byte1High = _mm256_shuffle_epi8(
-      Table16(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoConts, kTwoConts,
+// The three tables: the errors the first byte of a pair can show by its high and by its low nibble,
+// and those the second byte can show by its high nibble.
+__attribute__((target("avx2"))) inline __m256i Byte1HighTable() {
+  return Table16(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoConts, kTwoConts,
               kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort, kTooShort | kOverlong3 | kSurrogate,
-              kTooShort | kTooLarge | kTooLarge1000 | kOverlong4),
-      HighNibbles(prev1));
-  const __m256i byte1Low = _mm256_shuffle_epi8(
-      Table16(kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry, kCarry | kTooLarge,
+              kTooShort | kTooLarge | kTooLarge1000 | kOverlong4);
+}
+__attribute__((target("avx2"))) inline __m256i Byte1LowTable() {
+  return Table16(kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry, kCarry | kTooLarge,
               kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
               kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
               kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
               kCarry | kTooLarge | kTooLarge1000 | kSurrogate, kCarry | kTooLarge | kTooLarge1000,
-              kCarry | kTooLarge | kTooLarge1000),
-      _mm256_and_si256(prev1, _mm256_set1_epi8(0x0F)));
-  const __m256i byte2High = _mm256_shuffle_epi8(
-      Table16(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+              kCarry | kTooLarge | kTooLarge1000);
+}
+__attribute__((target("avx2"))) inline __m256i Byte2HighTable() {
+  return Table16(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
               kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
               kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
               kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-              kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge, kTooShort, kTooShort, kTooShort, kTooShort),
-      HighNibbles(block));
+              kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge, kTooShort, kTooShort, kTooShort, kTooShort);
+}
+
+// Errors of one block, given the block before it.
+__attribute__((target("avx2"))) __m256i BlockErrors(__m256i block, __m256i previous) {
+  const __m256i prev1 = Before<1>(block, previous);
+  const __m256i byte1High = _mm256_shuffle_epi8(Byte1HighTable(), HighNibbles(prev1));
+  const __m256i byte1Low = _mm256_shuffle_epi8(Byte1LowTable(), _mm256_and_si256(prev1, _mm256_set1_epi8(0x0F)));
+  const __m256i byte2High = _mm256_shuffle_epi8(Byte2HighTable(), HighNibbles(block));
   const __m256i special = _mm256_and_si256(_mm256_and_si256(byte1High, byte1Low), byte2High);
   // A continuation byte must follow a continuation byte just where a lead byte two or three bytes back
   // asks for it; kTwoConts marks every pair of continuation bytes, so the two must agree.
@@ -158,12 +164,77 @@ bool ProcessorHasAvx2() {
   return has;
 }
 
+// The same check 64 bytes at a time with AVX-512 (BW): each 128-bit lane is judged with the bytes
+// before it as in the 32-byte form, and the state handed on is the 32-byte form's (the last 32 bytes
+// seen, the errors folded into 32 bytes).
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Table16x4(__m256i table) {
+  return _mm512_maskz_broadcast_i32x4(0xFFFF, _mm256_castsi256_si128(table));
+}
+
+template <int n>
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Before512(__m512i block, __m512i previous) {
+  return _mm512_alignr_epi8(block, _mm512_maskz_alignr_epi64(0xFF, block, previous, 6), 16 - n);
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline __m512i HighNibbles512(__m512i v) {
+  return _mm512_and_si512(_mm512_srli_epi16(v, 4), _mm512_set1_epi8(0x0F));
+}
+
+__attribute__((target("avx512f,avx512bw"))) void CheckBlockPairs(const unsigned char* s, std::size_t pairs,
+                                                                unsigned char* previousBytes, unsigned char* errorBytes,
+                                                                bool& previousIncomplete) {
+  const __m512i byte1High = Table16x4(Byte1HighTable());
+  const __m512i byte1Low = Table16x4(Byte1LowTable());
+  const __m512i byte2High = Table16x4(Byte2HighTable());
+  __m512i previous = _mm512_maskz_inserti64x4(0xFF, _mm512_setzero_si512(),
+                                              _mm256_load_si256(reinterpret_cast<const __m256i*>(previousBytes)), 1);
+  __m512i errors = _mm512_setzero_si512();
+  __m512i incomplete = previousIncomplete ? _mm512_set1_epi8(1) : _mm512_setzero_si512();
+  // A lead byte too near the end: three bytes before it for F0.., two for E0.., one for C0...
+  alignas(64) static constexpr unsigned char kLimits[64] = {
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0 - 1, 0xE0 - 1, 0xC0 - 1};
+  const __m512i limits = _mm512_load_si512(kLimits);
+  for (std::size_t b = 0; b < pairs; ++b, s += 64) {
+    const __m512i block = _mm512_loadu_si512(s);
+    if (_mm512_movepi8_mask(block) == 0) {
+      errors = _mm512_or_si512(errors, incomplete);  // ASCII after a character cut short
+      incomplete = _mm512_setzero_si512();
+    } else {
+      const __m512i prev1 = Before512<1>(block, previous);
+      const __m512i special = _mm512_and_si512(
+          _mm512_and_si512(_mm512_shuffle_epi8(byte1High, HighNibbles512(prev1)),
+                           _mm512_shuffle_epi8(byte1Low, _mm512_and_si512(prev1, _mm512_set1_epi8(0x0F)))),
+          _mm512_shuffle_epi8(byte2High, HighNibbles512(block)));
+      const __m512i third = _mm512_subs_epu8(Before512<2>(block, previous), _mm512_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+      const __m512i fourth = _mm512_subs_epu8(Before512<3>(block, previous), _mm512_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+      const __m512i must = _mm512_and_si512(_mm512_or_si512(third, fourth), _mm512_set1_epi8(static_cast<char>(0x80)));
+      errors = _mm512_or_si512(errors, _mm512_xor_si512(must, special));
+      incomplete = _mm512_subs_epu8(block, limits);
+    }
+    previous = block;
+  }
+  _mm256_store_si256(reinterpret_cast<__m256i*>(previousBytes), _mm512_maskz_extracti64x4_epi64(0xF, previous, 1));
+  const __m256i folded = _mm256_or_si256(_mm512_maskz_extracti64x4_epi64(0xF, errors, 0), _mm512_maskz_extracti64x4_epi64(0xF, errors, 1));
+  const __m256i before = _mm256_load_si256(reinterpret_cast<const __m256i*>(errorBytes));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(errorBytes), _mm256_or_si256(before, folded));
+  previousIncomplete = _mm512_test_epi8_mask(incomplete, incomplete) != 0;
+}
+
+bool ProcessorHasAvx512() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return has;
+}
+
 }  // namespace
 #endif
 
 Utf8Validator::Utf8Validator(Method method) : vector_(false) {
 #ifdef PLUMEREAD_UTF8_VECTOR
-  vector_ = method == Method::Fastest && ProcessorHasAvx2();
+  vector_ = (method == Method::Fastest || method == Method::Avx2) && ProcessorHasAvx2();
+  wide_ = method == Method::Fastest && ProcessorHasAvx512();
 #else
   (void)method;
 #endif
@@ -192,6 +263,11 @@ void Utf8Validator::Feed(const unsigned char* s, std::size_t n) {
 
 void Utf8Validator::FeedBlocks(const unsigned char* s, std::size_t blocks) {
 #ifdef PLUMEREAD_UTF8_VECTOR
+  if (wide_ && blocks >= 2) {
+    CheckBlockPairs(s, blocks / 2, previous_, errors_, previousIncomplete_);
+    s += blocks / 2 * 64;
+    blocks %= 2;
+  }
   if (blocks > 0) CheckBlocks(s, blocks, previous_, errors_, previousIncomplete_);
 #else
   (void)s;
@@ -323,6 +399,7 @@ char* Utf8ToCp932Converter::Convert(const unsigned char* s, std::size_t n, char*
   }
   // Kept in locals: the output bytes could otherwise alias them for the compiler.
   const std::uint16_t* const forms = forms_;
+  const bool foldBreaks = foldBreaks_;
   bool afterCr = afterCr_;
   while (s < e) {
     // The common case in Japanese text: three-byte characters, read straight from the table.
@@ -343,8 +420,15 @@ char* Utf8ToCp932Converter::Convert(const unsigned char* s, std::size_t n, char*
     if (s == e) break;
     const unsigned b = *s;
     if (b < 0x80) {
+      if (b != '\n' && b != '\r') {
+        // A run of ASCII other than line breaks, copied a byte at a time (mail's runs are short).
+        afterCr = false;
+        *out++ = static_cast<char>(b);
+        for (++s; s < e && *s < 0x80 && *s != '\n' && *s != '\r'; ++s) *out++ = static_cast<char>(*s);
+        continue;
+      }
       ++s;
-      if ((b == '\n' || b == '\r') && foldBreaks_) {
+      if (foldBreaks) {
         // CR LF, a lone CR and a lone LF each become CR LF.
         if (b == '\n' && afterCr) {
           afterCr = false;

@@ -14,9 +14,10 @@ namespace charset {
 // U+10FFFF, nothing cut short at the end).
 class Utf8Validator {
  public:
-  // How the bytes are checked: 32 at a time with AVX2 where the processor has it, else one character
-  // at a time. Both give the same answer; the choice is only offered to test that.
-  enum class Method { Fastest, ByteByByte };
+  // How the bytes are checked: the fastest way the processor has (64 at a time with AVX-512, else 32
+  // at a time with AVX2), 32 at a time with AVX2 where the processor has it, or one character at a
+  // time. All give the same answer; the choice is only offered to test that.
+  enum class Method { Fastest, Avx2, ByteByByte };
   explicit Utf8Validator(Method method = Method::Fastest);
 
   void Feed(const unsigned char* s, std::size_t n);
@@ -29,6 +30,7 @@ class Utf8Validator {
   void FeedBlocks(const unsigned char* s, std::size_t blocks);
 
   bool vector_;
+  bool wide_ = false;  // pairs of blocks at once (AVX-512)
   bool ok_ = true;
   int pending_ = 0;          // continuation bytes still due
   unsigned char low_ = 0x80;  // range of the next continuation byte

@@ -26,6 +26,35 @@ std::size_t base64_counted_length(const unsigned char* bytes, std::size_t n);
 // of a body ends there).
 std::size_t decode_base64_groups_to_zero(std::string_view text, unsigned char* out);
 
+// How a clean run of base64 is decoded: the fastest form the processor has (for runs of lines, 64
+// characters at a time with AVX-512 VBMI; else 32 at a time with AVX2), AVX2 where the processor has
+// it, or four characters at a time by the tables. All give the same answer; the choice is offered
+// to test that.
+enum class Base64Method { Fastest, Avx2, ByTable };
+
+// The common base64 body line at once: `n` characters (a multiple of 4) at `s`, every one in the
+// alphabet (no "=", blank or line break), giving 3n/4 bytes none of which is zero. Such a run decodes
+// as decode_base64_groups has it: the bytes go to `out` (room for 3n/4 + 24; what lies past them is
+// left undefined) and the answer is true. Any other run gives false (and `out` undefined). `readable`
+// (at least n) bytes from `s` may be read.
+bool decode_clean_base64(const unsigned char* s, std::size_t n, std::size_t readable, unsigned char* out,
+                         Base64Method method = Base64Method::Fastest);
+constexpr std::size_t kCleanBase64Slack = 24;  // bytes past the decoded ones decode_clean_base64 may write
+
+// The common base64 body, many lines at once: from the line that starts at `s`, each line of `width`
+// characters that is clean (as above) and ends with its break in memory (CR LF, a lone LF or a lone
+// CR) is decoded to `out`, as long as the line starts before `limit` (counted from `s`), two bytes past
+// its characters are within `readable`, and its bytes and the slack fit in `room`. Stops before the
+// first line that is not such a one: `read` counts the source bytes of the lines taken, breaks
+// included, and `written` their decoded bytes.
+struct CleanLines {
+  std::size_t read = 0;
+  std::size_t written = 0;
+};
+CleanLines decode_clean_base64_lines(const unsigned char* s, std::size_t readable, std::size_t limit,
+                                     std::size_t width, unsigned char* out, std::size_t room,
+                                     Base64Method method = Base64Method::Fastest);
+
 // The one quoted-printable decoder: writes the decoded bytes of `text` (used whole) to `out`, which has
 // room for text.size() bytes, and returns their number.
 std::size_t decode_quoted_printable_bytes(std::string_view text, unsigned char* out);

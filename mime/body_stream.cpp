@@ -132,6 +132,27 @@ void DecodeLines(const SourceText& source, std::size_t from, std::size_t to, Tra
     if (joiner.Holding()) decodeBase64({{}, joiner.Release()});
   };
 
+  // The common body: lines of one width in whole groups of clean characters (see
+  // decode_clean_base64). Each such line, read straight from the source without the line walk,
+  // decodes as above: nothing is kept back, and no zero byte cuts it. Returns where the first line
+  // that is not such a one starts.
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(source.bytes.data());
+  const std::size_t size = source.bytes.size();
+  auto decodeCleanLines = [&](std::size_t width, std::size_t position) {
+    while (position < to && position < size) {
+      room(width / 4 * 3 + codec::kCleanBase64Slack);
+      const auto space = static_cast<std::size_t>(batch.data() + batch.size() - used);
+      const codec::CleanLines run =
+          codec::decode_clean_base64_lines(bytes + position, size - position, to - position, width, used, space);
+      if (run.read == 0) break;
+      used += run.written;
+      position += run.read;
+      progress.At(position);
+      if (static_cast<std::size_t>(used - begin) >= kBatch) flush();
+    }
+    return position;
+  };
+
   LineCursor cursor(source, from, to);
   Line line;
   while (cursor.Next(line)) {
@@ -144,7 +165,14 @@ void DecodeLines(const SourceText& source, std::size_t from, std::size_t to, Tra
         continue;
       }
       if (line.text.empty()) continue;
-      decodeBase64(joiner.Take(text::Trim(line.text)));
+      const std::string_view trimmed = text::Trim(line.text);
+      decodeBase64(joiner.Take(trimmed));
+      // The lines after a line of whole groups that needed no trimming may be like it.
+      if (trimmed.size() == line.text.size() && trimmed.size() % 4 == 0 && !joiner.Holding() &&
+          line.ending != text::LineBreak::None && line.ending != text::LineBreak::Closing) {
+        const std::size_t after = decodeCleanLines(trimmed.size(), cursor.Position());
+        if (after != cursor.Position()) cursor = LineCursor(source, after, to);
+      }
       continue;
     }
     // Quoted-printable: each line is decoded with its CR LF, so that "=" at its end joins the next.

@@ -238,3 +238,108 @@ TEST(QuotedPrintableSliceTest, EscapesAcrossSlicesDecodeWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A clean run (whole groups of alphabet characters, no zero byte decoded) is decoded at once by both
+// forms, which must agree with the plain reading; anything else must be refused by both. The runs
+// are followed by more characters, read or not as `readable` allows.
+TEST(CleanBase64Test, BothFormsAcceptExactlyTheCleanRunsAndDecodeThemPlainly) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string outsiders;  // every byte outside the alphabet
+  for (int b = 0; b < 256; ++b)
+    if (alphabet.find(static_cast<char>(b)) == std::string::npos) outsiders += static_cast<char>(b);
+  std::mt19937 random(23);
+  int accepted = 0, refused = 0;
+  for (int n = 0; n < 20000; ++n) {
+    std::string text(4 * (random() % 40), 'A');
+    for (char& ch : text) ch = alphabet[random() % alphabet.size()];
+    switch (random() % 4) {
+      case 0:  // one character outside the alphabet anywhere, the ends included
+        if (!text.empty()) text[random() % text.size()] = outsiders[random() % outsiders.size()];
+        break;
+      case 1:  // a group that decodes to a zero byte: "AAAA", or "AA" after a character worth 0 mod 4
+        if (!text.empty()) text.replace(random() % (text.size() / 4) * 4, 4, random() % 2 ? "AAAA" : "QAAB");
+        break;
+      default: break;
+    }
+    const std::string plain = PlainBase64Groups(text);
+    const bool inside = text.find_first_not_of(alphabet) == std::string::npos;
+    const bool clean = inside && plain.find('\0') == std::string::npos;
+    (clean ? accepted : refused) += 1;
+    // What follows the run in memory: a line break and the next line, or nothing readable.
+    const std::string memory = text + "\r\n" + std::string(40, 'Z');
+    const std::size_t readable = random() % 2 ? memory.size() : text.size();
+    for (const auto method : {codec::Base64Method::Fastest, codec::Base64Method::Avx2, codec::Base64Method::ByTable}) {
+      std::vector<unsigned char> out(plain.size() + codec::kCleanBase64Slack, 0x55);
+      const bool answer = codec::decode_clean_base64(reinterpret_cast<const unsigned char*>(memory.data()), text.size(),
+                                                     readable, out.data(), method);
+      ASSERT_EQ(answer, clean) << text << " method " << static_cast<int>(method);
+      if (clean) {
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(out.data()), plain.size()), plain) << text;
+      }
+    }
+  }
+  EXPECT_GT(accepted, 1000);
+  EXPECT_GT(refused, 1000);
+}
+
+}  // namespace
+
+namespace {
+
+// A run of lines is taken line by line as the single-line form would take each, up to the first line
+// that is not clean, not of the width, not ended by a break in memory, past the limit or beyond the room.
+TEST(CleanBase64Test, RunsOfLinesStopWhereTheFirstLineIsNotLikeTheOthers) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const char* const breaks[] = {"\r\n", "\n", "\r"};
+  const char* const oddLines[] = {"=", " ", "AAAA", "!", ""};
+  std::mt19937 random(29);
+  for (int n = 0; n < 3000; ++n) {
+    const std::size_t width = std::vector<std::size_t>{4, 8, 32, 36, 76}[random() % 5];
+    const int lines = static_cast<int>(random() % 8);
+    std::string text;
+    std::vector<std::size_t> starts;  // where each line starts
+    for (int k = 0; k < lines; ++k) {
+      starts.push_back(text.size());
+      std::string line(width, 'A');
+      for (char& ch : line) ch = alphabet[random() % alphabet.size()];
+      if (random() % 6 == 0) {  // a line unlike the others: a character changed, one more or one fewer
+        const std::string odd = oddLines[random() % 5];
+        if (odd.empty()) line.pop_back();
+        else if (odd == "AAAA") line.replace(random() % (width / 4) * 4, 4, odd);
+        else line[random() % width] = odd[0];
+      }
+      text += line;
+      if (k + 1 < lines || random() % 2 == 0) text += breaks[random() % 3];
+    }
+    const std::size_t limit = random() % 4 == 0 ? random() % (text.size() + 1) : text.size();
+    const std::size_t room = random() % 4 == 0 ? random() % (lines * width + 40) : lines * width + 40;
+    // The plain reading, line by line.
+    codec::CleanLines expected;
+    std::string plainBytes;
+    for (const std::size_t start : starts) {
+      if (start != expected.read || start >= limit || text.size() - start <= width + 1) break;
+      if (room - expected.written < width / 4 * 3 + codec::kCleanBase64Slack) break;
+      const std::string line = text.substr(start, width);
+      const std::string plain = PlainBase64Groups(line);
+      if (line.find_first_not_of(alphabet) != std::string::npos || plain.find('\0') != std::string::npos) break;
+      const char after = text[start + width];
+      if (after != '\r' && after != '\n') break;
+      expected.read = start + width + (after == '\r' && text[start + width + 1] == '\n' ? 2 : 1);
+      expected.written += plain.size();
+      plainBytes += plain;
+    }
+    for (const auto method : {codec::Base64Method::Fastest, codec::Base64Method::Avx2, codec::Base64Method::ByTable}) {
+      std::vector<unsigned char> out(room + 1, 0x55);
+      const codec::CleanLines run = codec::decode_clean_base64_lines(reinterpret_cast<const unsigned char*>(text.data()),
+                                                                     text.size(), limit, width, out.data(), room, method);
+      ASSERT_EQ(run.read, expected.read) << testing::PrintToString(text) << " limit " << limit << " room " << room;
+      ASSERT_EQ(run.written, expected.written) << testing::PrintToString(text);
+      ASSERT_EQ(std::string(reinterpret_cast<const char*>(out.data()), run.written), plainBytes);
+      ASSERT_EQ(out[room], 0x55);  // nothing beyond the room
+    }
+  }
+}
+
+}  // namespace

@@ -702,6 +702,56 @@ TEST(WriteBodyTest, EscBodiesAgreeWithTheWholeText) {
   }
 }
 
+// A base64 body as most senders write it: the whole content's groups cut into lines of one width,
+// with now and then a line that is not like the others (blanks after it, a character outside the
+// alphabet, a "." or an empty line before it, a character short), and line breaks of every kind.
+std::string EncodeInLinesOfOneWidth(std::mt19937& random, const std::string& content, std::size_t width) {
+  const char* const breaks[] = {"\r\n", "\r\n", "\r\n", "\n", "\r"};
+  const std::string groups = Base64Of(content);
+  std::string out;
+  for (std::size_t pos = 0; pos < groups.size(); pos += width) {
+    std::string line = groups.substr(pos, width);
+    switch (random() % 16) {
+      case 0: line += " "; break;
+      case 1: line[random() % line.size()] = '!'; break;
+      case 2: out += ".\r\n"; break;
+      case 3: out += "\r\n"; break;
+      case 4: line.pop_back(); break;
+      default: break;
+    }
+    out += line;
+    // The last line may end the source without a break.
+    if (pos + width < groups.size() || random() % 2 == 0) out += breaks[random() % 5];
+  }
+  return out;
+}
+
+// Lines of one width are mostly read straight from the source, a run of them at a time; what they
+// give must be what the whole-text functions give, the irregular lines among them included.
+TEST(WriteBodyTest, LinesOfOneWidthAgreeWithTheWholeTextFunctions) {
+  std::mt19937 random(5150);
+  mime::BodyScratch scratch;
+  for (int n = 0; n < 4000; ++n) {
+    const std::size_t width = std::vector<std::size_t>{4, 8, 32, 36, 60, 64, 76}[random() % 7];
+    std::string content = RandomContent(random, random() % 200);
+    if (random() % 2 == 0) std::erase(content, '\0');
+    if (random() % 3 == 0) {
+      std::erase_if(content, [](char c) { return static_cast<unsigned char>(c) >= 0x80 || c == '\x1b'; });
+      content += "\xe6\x97\xa5";
+    }
+    const std::string source = EncodeInLinesOfOneWidth(random, content, width);
+    const CharsetCode charset = random() % 2 ? CharsetCode::Utf8 : CharsetCode::None;
+    const auto unmappable = n % 2 == 0 ? charset::Unmappable::Substitute : charset::Unmappable::Keep;
+    const mime::BodyReading reading{charset, false, false, unmappable};
+    const BodyForm form = random() % 2 ? BodyForm::Message : BodyForm::TextPart;
+    const bool closed = random() % 2 != 0;
+    ASSERT_EQ(StreamedBody(source, closed, TransferEncoding::Base64, reading, form, false, scratch),
+              WholeTextBody(source, closed, TransferEncoding::Base64, reading, form))
+        << testing::PrintToString(source) << " charset " << static_cast<int>(charset) << " form "
+        << static_cast<int>(form) << " closed " << closed;
+  }
+}
+
 TEST(TextStreamTest, CrLfFormIsTheNormalisedText) {
   std::mt19937 random(3);
   const std::string alphabet = "ab\r\n\x82\xa0";
@@ -819,7 +869,8 @@ TEST(Utf8StreamTest, AgreesWithTheWholeTextConversion) {
     for (std::size_t pos = 0; pos < text.size(); pos += 1 + random() % 40) cuts.push_back(pos);
     cuts.push_back(text.size());
     const auto whole = unicode::Utf8ToCp932(text, charset::Unmappable::Substitute);
-    for (const auto method : {charset::Utf8Validator::Method::Fastest, charset::Utf8Validator::Method::ByteByByte}) {
+    for (const auto method : {charset::Utf8Validator::Method::Fastest, charset::Utf8Validator::Method::Avx2,
+                              charset::Utf8Validator::Method::ByteByByte}) {
       charset::Utf8Validator validator(method);
       for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
         validator.Feed(reinterpret_cast<const unsigned char*>(text.data()) + cuts[i], cuts[i + 1] - cuts[i]);
