@@ -24,6 +24,13 @@ class BoundaryList {
   // "boundary=" in any letter case, or else of the last line. No line before it can matter.
   static std::size_t SkipToLineThatMayMatter(std::string_view bytes, std::size_t from);
 
+  // How that walk finds the places worth a look (a "-" before another, an "=" after a "y" or "Y"):
+  // 32 bytes at a time where the processor has AVX2, or a byte at a time. Both give the same answer;
+  // the choice is offered to test that.
+  enum class Search { Fastest, ByByte };
+  // The first such place at or after `at`, or npos.
+  static std::size_t NextPlaceWorthALook(std::string_view bytes, std::size_t at, Search search = Search::Fastest);
+
  private:
   struct Hash {
     using is_transparent = void;

@@ -959,6 +959,29 @@ TEST(BoundaryListTest, SkipsOnlyLinesThatCannotMatter) {
   }
 }
 
+// The places worth a look, found 32 bytes at a time, are those the byte-by-byte search finds, from
+// every start, across block edges and at the ends of the text.
+TEST(BoundaryListTest, BothSearchesFindThePlacesWorthALook) {
+  using Search = mime::BoundaryList::Search;
+  std::mt19937 random(31);
+  const std::vector<std::string> pieces = {"a", "-", "--", "=", "y", "Y=", "y=", "\r\n", "\x82\x2d", "\x1b$B-=-=",
+                                           std::string(40, 'x'), "boundary=", "\n--"};
+  for (int n = 0; n < 3000; ++n) {
+    std::string text;
+    for (int k = static_cast<int>(random() % 24); k > 0; --k) text += pieces[random() % pieces.size()];
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+      const std::size_t byByte = mime::BoundaryList::NextPlaceWorthALook(text, at, Search::ByByte);
+      ASSERT_EQ(mime::BoundaryList::NextPlaceWorthALook(text, at, Search::Fastest), byByte)
+          << testing::PrintToString(text) << " from " << at;
+      if (byByte == std::string::npos) continue;
+      // What the search finds is such a place.
+      ASSERT_TRUE((text[byByte] == '-' && byByte + 1 < text.size() && text[byByte + 1] == '-') ||
+                  (text[byByte] == '=' && byByte > 0 && (text[byByte - 1] | 0x20) == 'y'))
+          << testing::PrintToString(text) << " from " << at;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
