@@ -14,6 +14,7 @@
 #include "text/text_operations.h"
 #include "charset/unicode_conversion.h"
 #include "mime/charset.h"
+#include "mime/header_word_runs.h"
 #include "mime/raw_header_runs.h"
 
 namespace mime {
@@ -21,7 +22,6 @@ namespace mime {
 namespace {
 
 constexpr std::string_view kJisKanjiIn = "\x1b$B";
-constexpr std::string_view kCodecLabel = "?ISO-2022-JP?";
 
 // The label "?name?" of an encoded word, for each name of the charset table.
 struct Label {
@@ -41,15 +41,6 @@ const std::vector<Label>& Labels() {
     return made;
   }();
   return labels;
-}
-
-// How often a label stands in the text's bytes, in any letter case (at least as often as a
-// character-aware search finds it).
-std::size_t CountNoCase(std::string_view text, std::string_view lowerLabel) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find('?'); at != std::string_view::npos; at = text.find('?', at + 1))
-    if (text::MayContainNoCase(text.substr(at, lowerLabel.size()), lowerLabel)) ++count;
-  return count;
 }
 
 // Some senders write ISO-2202-JP for ISO-2022-JP on quoted-printable words.
@@ -116,21 +107,40 @@ bool RemoveSpacesInBWords(std::string_view text, std::string& output) {
   return true;
 }
 
+namespace {
+
+bool IsEightBit(unsigned char b) { return b >= 0x80; }
+
+// Converters of one group of joined words, each reading the group's bytes in the code of its label.
+bool ConvertEucGroup(std::string_view bytes, std::string& out, charset::Unmappable unmappable) {
+  bytes = codec::until_zero(bytes);
+  // The codec finds the real code of the decoded bytes, as it does for a line of words alone.
+  if (codec::convert_japanese_text_to(codec::kUnknown, bytes, codec::kShiftJis, out, unmappable) == -1) return false;
+  out.resize(codec::until_zero(out).size());
+  return true;
+}
+
+template <CharsetCode kCode>
+bool ConvertUnicodeGroup(std::string_view bytes, std::string& out, charset::Unmappable unmappable) {
+  auto converted = ConvertUnicodeText(bytes, kCode, unmappable);
+  if (!converted) return false;
+  out = std::move(*converted);
+  return true;
+}
+
+}  // namespace
+
 bool DecodeWordsOfCharset(std::string_view text, std::string& output, CharsetCode code, charset::Unmappable unmappable) {
   text = text.substr(0, text.find('\0'));
-  // Every label of the code's names becomes the one the codec knows (ISO-2022-JP's own stays); the
-  // copy has room for what that adds, so the replacing needs no second buffer.
-  std::size_t labels = 0;
-  if (code != CharsetCode::Iso2022Jp) {
-    for (const Label& label : Labels())
-      if (label.code == code) labels += CountNoCase(text, label.text);
-  }
-  std::string copy;
-  copy.reserve(text.size() + labels * kCodecLabel.size() + 64);
-  copy.assign(text);
-  if (code != CharsetCode::Iso2022Jp) {
-    for (const Label& label : Labels())
-      if (label.code == code) (void)text::ReplaceAllNoCase(copy, label.text, kCodecLabel);
+  // Only the labels of the words the codec's pass decodes become the one it knows; a label elsewhere
+  // in the text, or on a word of another encoding, stays as written.
+  const std::vector<HeaderWordRun> words = FindHeaderWordRuns(text, code);
+  std::string copy = code == CharsetCode::Iso2022Jp ? std::string(text) : RelabelWordsForCodec(text, words);
+  // Earlier steps leave the text between the words in Shift_JIS: the code's words are then read apart
+  // from it, so that its bytes are neither detected with theirs nor read in their code.
+  const bool eightBitBeside = PlainTextHolds(text, words, IsEightBit);
+  if (code == CharsetCode::EucJp && eightBitBeside) {
+    return DecodeWordGroupsApart(text, words, ConvertEucGroup, unmappable, output);
   }
   if (code == CharsetCode::EucJp || code == CharsetCode::ShiftJis) {
     // The codec finds the real code of the decoded bytes and converts them.
@@ -139,14 +149,23 @@ bool DecodeWordsOfCharset(std::string_view text, std::string& output, CharsetCod
     output = std::move(*decoded);
     return true;
   }
+  const WordGroupConverter groupConverter = code == CharsetCode::Utf7 ? ConvertUnicodeGroup<CharsetCode::Utf7> : ConvertUnicodeGroup<CharsetCode::Utf8>;
+  // A plus sign between the words would open UTF-7's base64 in the text around them.
+  if (code == CharsetCode::Utf7 && PlainTextHolds(text, words, [](unsigned char b) { return b == '+'; })) {
+    return DecodeWordGroupsApart(text, words, groupConverter, unmappable, output);
+  }
   // The words become raw UTF-7 or UTF-8 bytes, and the whole text goes through that conversion.
   auto raw = codec::decode_header_words(copy, codec::kUnknown, unmappable);
   if (!raw) return false;
   std::string().swap(copy);
   auto converted = ConvertUnicodeText(*raw, code, unmappable);
-  if (!converted) return false;
-  output = std::move(*converted);
-  return true;
+  if (converted) {
+    output = std::move(*converted);
+    return true;
+  }
+  // The whole text is not in the code, when the text beside the words is Shift_JIS already.
+  if (!eightBitBeside) return false;
+  return DecodeWordGroupsApart(text, words, groupConverter, unmappable, output);
 }
 
 namespace {

@@ -123,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         MailCase{"raw-euc-jp-header-and-body.eml", "raw-euc-jp-header-and-body.expected", false, true},
         MailCase{"euc-jp-short-utf8-lookalike.eml", "euc-jp-short-utf8-lookalike.expected", false, true},
         MailCase{"lying-charset-label.eml", "lying-charset-label.expected", false, true},
+        // Words of several charsets on one line, each read in its own code, their labels as written.
+        MailCase{"words-of-several-charsets-on-one-line.eml", "words-of-several-charsets-on-one-line.expected", false, true},
         // Base64 cut inside a group (a single-part body and a part), and encoded line by line.
         MailCase{"base64-cut-inside-group.eml", "base64-cut-inside-group.expected", false, true},
         MailCase{"base64-cut-inside-group-part.eml", "base64-cut-inside-group-part.expected", false, true},

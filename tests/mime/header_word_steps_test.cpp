@@ -1,8 +1,8 @@
-// The steps a header text goes through today, case by case in both result forms: words of one charset
-// read after those of another, the whole line read again by each step, damaged words, raw text beside
-// words, and characters that cp932 has no form for. Several results here are odd (a label rewritten
-// in the text, a word left encoded because an earlier step changed the line); they are written down as
-// they are so that a restructuring keeps them.
+// The steps a header text goes through, case by case in both result forms: words of one charset read
+// after those of another, damaged words, raw text beside words, and characters that cp932 has no form
+// for. A label stays as written outside the words it names, and a charset's words are read apart from
+// the text that earlier steps left in Shift_JIS; a few results are still odd (a Latin-1 word detected
+// as Shift_JIS, an EUC-JP word of JIS X 0212 left encoded) and are written down as they are.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -50,19 +50,22 @@ TEST_P(HeaderWordStepsTest, GivesTodaysTextInBothResultForms) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeaderWordStepsTest,
     testing::Values(
-        StepsCase{"Utf8WordThenEucWordReadsTheEucBytesAnew", TextCode::Auto, "S: =?utf-8?B?5pel?= =?EUC-JP?B?xvzL3Ljs?=", true, "S: \x93\xfa \x83j\xfc\xcb\x83\x8f\x83N", kSame},
-        StepsCase{"EucWordBeforeAUtf8WordStaysEncoded", TextCode::Auto, "S: =?EUC-JP?B?xvzL3Ljs?= =?utf-8?B?5pel?=", true, "S: =?EUC-JP?B?xvzL3Ljs?= \x93\xfa", kSame},
-        StepsCase{"JisWordBeforeAUtf8WordLeavesItEncoded", TextCode::Auto, "S: =?ISO-2022-JP?B?GyRCJCIbKEI=?= =?utf-8?B?5pel?=", true, "S: \x82\xa0 =?utf-8?B?5pel?=", kSame},
-        StepsCase{"ShiftJisWordBeforeAUtf8WordLeavesItEncoded", TextCode::Auto, "S: =?SHIFT_JIS?B?k/o=?= =?utf-8?B?5pel?=", true, "S: \x93\xfa =?utf-8?B?5pel?=", kSame},
-        StepsCase{"Utf7WordBeforeAUtf8WordLeavesItEncoded", TextCode::Auto, "S: =?utf-7?B?K1plVS0=?= =?utf-8?B?5pel?=", true, "S: \x93\xfa =?utf-8?B?5pel?=", kSame},
-        StepsCase{"Utf8WordLeftEncodedIsReadAsUtf7", TextCode::Auto, "S: =?utf-8?B?8J+YgA==?= =?utf-7?Q?+ZeU-?=", true, "S: =?utf-8?B?8J\x9c\xf6==?= \x93\xfa", kSame},
-        StepsCase{"EmojiWordBeforeAJisWordStaysEncoded", TextCode::Auto, "S: =?utf-8?B?8J+YgA==?= =?ISO-2022-JP?B?GyRCJCIbKEI=?=", true, "S: =?utf-8?B?8J+YgA==?= \x82\xa0", kSame},
-        StepsCase{"IgnorableWordBeforeAShiftJisWordStaysEncoded", TextCode::Auto, "S: =?utf-8?B?4oCN?= =?shift_jis?B?k/o=?=", true, "S: =?utf-8?B?4oCN?= \x93\xfa", kSame},
+        StepsCase{"Utf8WordThenEucWordDecodeEachInItsCode", TextCode::Auto, "S: =?utf-8?B?5pel?= =?EUC-JP?B?xvzL3Ljs?=", true, "S: \x93\xfa \x93\xfa\x96{\x8c\xea", kSame},
+        StepsCase{"EucWordBeforeAUtf8WordDecodesToo", TextCode::Auto, "S: =?EUC-JP?B?xvzL3Ljs?= =?utf-8?B?5pel?=", true, "S: \x93\xfa\x96{\x8c\xea \x93\xfa", kSame},
+        StepsCase{"JisWordBeforeAUtf8Word", TextCode::Auto, "S: =?ISO-2022-JP?B?GyRCJCIbKEI=?= =?utf-8?B?5pel?=", true, "S: \x82\xa0 \x93\xfa", kSame},
+        StepsCase{"ShiftJisWordBeforeAUtf8Word", TextCode::Auto, "S: =?SHIFT_JIS?B?k/o=?= =?utf-8?B?5pel?=", true, "S: \x93\xfa \x93\xfa", kSame},
+        StepsCase{"Utf7WordBeforeAUtf8Word", TextCode::Auto, "S: =?utf-7?B?K1plVS0=?= =?utf-8?B?5pel?=", true, "S: \x93\xfa \x93\xfa", kSame},
+        StepsCase{"Utf8WordBeforeAUtf7WordIsNotReadAsUtf7", TextCode::Auto, "S: =?utf-8?B?8J+YgA==?= =?utf-7?Q?+ZeU-?=", true, "S: \x81\xac \x93\xfa", "S: \x85\xaf\x86\xd4\x86\xaf \x93\xfa"},
+        StepsCase{"EmojiWordBeforeAJisWord", TextCode::Auto, "S: =?utf-8?B?8J+YgA==?= =?ISO-2022-JP?B?GyRCJCIbKEI=?=", true, "S: \x81\xac \x82\xa0", "S: \x85\xaf\x86\xd4\x86\xaf \x82\xa0"},
+        StepsCase{"IgnorableWordBeforeAShiftJisWord", TextCode::Auto, "S: =?utf-8?B?4oCN?= =?shift_jis?B?k/o=?=", true, "S:  \x93\xfa", "S: \x85\xa1\x86\xf8\x86\xbc \x93\xfa"},
         StepsCase{"QWordsOfOneCharsetJoinAndKeepUnderscores", TextCode::Auto, "S: =?utf-8?Q?a_b?= =?utf-8?Q?=E6=97=A5?=", true, "S: a_b\x93\xfa", kSame},
         StepsCase{"FoldedWordsJoin", TextCode::Auto, "S: =?utf-8?b?5pel?=\r\n =?utf-8?b?5pys?=", true, "S: \x93\xfa\r\n \x96{", kSame},
         StepsCase{"UnknownLabelBesideAUtf8Word", TextCode::Auto, "S: =?GB2312?B?xOO6ww==?= =?utf-8?B?5pel?=", true, "S: =?GB2312?B?xOO6ww==?= \x93\xfa", kSame},
-        StepsCase{"LabelOutsideAWordIsRewritten", TextCode::Auto, "S: ?utf-8? hello =?utf-8?B?5pel?=", true, "S: ?ISO-2022-JP? hello \x93\xfa", kSame},
-        StepsCase{"WordOfAnotherEncodingKeepsTheRewrittenLabel", TextCode::Auto, "S: =?utf-8?X?abc?= =?utf-8?B?5pel?=", true, "S: =?ISO-2022-JP?X?abc?= \x93\xfa", kSame},
+        StepsCase{"LabelOutsideAWordStaysAsWritten", TextCode::Auto, "S: ?utf-8? hello =?utf-8?B?5pel?=", true, "S: ?utf-8? hello \x93\xfa", kSame},
+        StepsCase{"WordOfAnotherEncodingKeepsItsLabel", TextCode::Auto, "S: =?utf-8?X?abc?= =?utf-8?B?5pel?=", true, "S: =?utf-8?X?abc?= \x93\xfa", kSame},
+        StepsCase{"UnclosedWordAfterAWordKeepsItsLabel", TextCode::Auto, "S: =?euc-jp?B?xvw=?= =?euc-jp?B?xvw=", true, "S: \x93\xfa =?euc-jp?B?xvw=", kSame},
+        StepsCase{"PlusSignBesideAUtf7WordStaysPlain", TextCode::Auto, "S: a+b-c =?utf-7?Q?+ZeU-?=", true, "S: a+b-c \x93\xfa", kSame},
+        StepsCase{"RawShiftJisBesideAUtf8Word", TextCode::Auto, "S: \x96{ =?utf-8?B?5pel?=", true, "S: \x96{ \x93\xfa", kSame},
         StepsCase{"Latin1WordOfUtf8BytesIsDetectedAsShiftJis", TextCode::Auto, "S: =?ISO-8859-1?Q?=E6=97=A5?=", true, "S: \xe6\x97\x81" "E", kSame},
         StepsCase{"Latin1WordThatNoCodeReadsLeavesTheLine", TextCode::Auto, "S: =?ISO-8859-1?Q?caf=E9?=", false, "", kSame},
         StepsCase{"Utf8WordCutInsideACharacter", TextCode::Auto, "S: =?utf-8?B?5pe?= tail", true, "S: \x81\xac tail", "S: \x85\xa3\x86\xfa\x86\xab tail"},
@@ -74,12 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
         StepsCase{"EmojiWord", TextCode::Auto, "S: =?utf-8?B?8J+YgA==?=", true, "S: \x81\xac", "S: \x85\xaf\x86\xd4\x86\xaf"},
         StepsCase{"HangulWord", TextCode::Auto, "S: =?utf-8?B?7ZWc?= x", true, "S: \x81\xac x", "S: \x85\xa7\x86\xb2\x86\xa7 x"},
         StepsCase{"IgnorableBetweenKanji", TextCode::Auto, "S: =?utf-8?B?5pel4oCN5pys?=", true, "S: \x93\xfa\x96{", "S: \x93\xfa\x85\xa1\x86\xf8\x86\xbc\x96{"},
-        StepsCase{"EmojiWordBeforeAnEucWord", TextCode::Auto, "S: =?utf-8?B?8J+YgA==?= =?EUC-JP?B?xvzL3Ljs?=", true, "S: \x81\xac \x83j\xfc\xcb\x83\x8f\x83N", "S: \x85\xaf\x86\xd4\x86\xaf \x83j\xfc\xcb\x83\x8f\x83N"},
+        StepsCase{"EmojiWordBeforeAnEucWord", TextCode::Auto, "S: =?utf-8?B?8J+YgA==?= =?EUC-JP?B?xvzL3Ljs?=", true, "S: \x81\xac \x93\xfa\x96{\x8c\xea", "S: \x85\xaf\x86\xd4\x86\xaf \x93\xfa\x96{\x8c\xea"},
         StepsCase{"RawEmojiBesideAJisWord", TextCode::Auto, "S: \xf0\x9f\x98\x80 =?ISO-2022-JP?B?GyRCJCIbKEI=?=", true, "S: \x81\xac \x82\xa0", "S: \x85\xaf\x86\xd4\x86\xaf \x82\xa0"},
         StepsCase{"RawKanjiBesideAnEmojiWord", TextCode::Auto, "S: \xe6\x97\xa5 =?utf-8?B?8J+YgA==?=", true, "S: \x93\xfa \x81\xac", "S: \x93\xfa \x85\xaf\x86\xd4\x86\xaf"},
         StepsCase{"IgnorableWordAfterAnEucWord", TextCode::Auto, "S: =?EUC-JP?B?xvzL3Ljs?= =?utf-8?B?4oCN?=", true, "S: \x93\xfa\x96{\x8c\xea", kSame},
         StepsCase{"IgnorableWordBeforeAnEucWord", TextCode::Auto, "S: =?utf-8?Q?=E2=80=8D?= =?EUC-JP?B?xvzL3Ljs?=", true, "S: \x93\xfa\x96{\x8c\xea", kSame},
-        StepsCase{"IgnorableWordBeforeAJisX0212EucWord", TextCode::Auto, "S: =?utf-8?B?4oCN?= =?EUC-JP?B?j7DB?=", true, "S:  =?EUC-JP?B?j7DB?=", kSame},
+        StepsCase{"IgnorableWordBeforeAJisX0212EucWord", TextCode::Auto, "S: =?utf-8?B?4oCN?= =?EUC-JP?B?j7DB?=", true, "S:  =?EUC-JP?B?j7DB?=", "S: \x85\xa1\x86\xf8\x86\xbc =?EUC-JP?B?j7DB?="},
         StepsCase{"ChosenUtf8RawEmoji", TextCode::Utf8, "S: \xf0\x9f\x98\x80 x", true, "S: \x81\xac x", "S: \x85\xaf\x86\xd4\x86\xaf x"},
         StepsCase{"ChosenEucRawJisX0212", TextCode::EucJp, "S: \x8f\xb0\xc1 x", true, "S: \x81\xac x", "S: \x85\xd5\x86\xa8\x86\xe1 x"},
         StepsCase{"ChosenShiftJisRawHalfWidthKana", TextCode::ShiftJis, "S: \xb6\xde =?utf-8?B?8J+YgA==?=", true, "S: \x83K \x81\xac", "S: \x83K \x85\xaf\x86\xd4\x86\xaf"},

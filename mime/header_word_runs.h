@@ -1,0 +1,58 @@
+// A header text read as runs the way the codec's pass reads it: plain text and the encoded words it
+// decodes, with the words of one charset's labels taken for words as well.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "charset/kept_character.h"
+#include "mime/charset.h"
+
+namespace mime {
+
+// One encoded word the codec's pass decodes: `begin` at its "=?", `end` past its "?=".
+struct HeaderWordRun {
+  std::size_t begin;
+  std::size_t labelBegin;  // the label's first '?'
+  std::size_t labelEnd;    // past the label's closing '?'
+  std::size_t payloadBegin;
+  std::size_t payloadEnd;  // at the closing "?="
+  std::size_t end;
+  bool base64;
+  bool ofCode;  // labelled with one of the code's names (not one of the codec's own openings)
+};
+
+// The words of `text` in order, as the codec's pass finds them when every label naming `code` is one
+// of its openings: an opening without a "?=" after it makes the rest of the text plain.
+std::vector<HeaderWordRun> FindHeaderWordRuns(std::string_view text, CharsetCode code);
+
+// Whether a byte of the plain text between the words (not inside them) satisfies `test`.
+template <typename Test>
+bool PlainTextHolds(std::string_view text, const std::vector<HeaderWordRun>& words, Test test) {
+  std::size_t from = 0;
+  for (std::size_t w = 0; w <= words.size(); ++w) {
+    const std::size_t to = w < words.size() ? words[w].begin : text.size();
+    for (std::size_t k = from; k < to; ++k)
+      if (test(static_cast<unsigned char>(text[k]))) return true;
+    if (w < words.size()) from = words[w].end;
+  }
+  return false;
+}
+
+// The text with the labels of the code's words written as the codec's ISO-2022-JP label, so that its
+// pass decodes them; every other byte stays as it is.
+std::string RelabelWordsForCodec(std::string_view text, const std::vector<HeaderWordRun>& words);
+
+// Converts the bytes of one group of joined words to Shift_JIS (or the Unicode result's form); false
+// when they cannot be read.
+using WordGroupConverter = bool (*)(std::string_view bytes, std::string& out, charset::Unmappable unmappable);
+
+// The text with each group of adjacent words (only spaces between them) decoded and converted by
+// `convert`, and the plain text between the groups left in its own code; spaces follow the codec's
+// pass (a run of spaces leaves one, none between two words, none at the end). A group that `convert`
+// turns down stays as written. False (output untouched) when `convert` turns every group down.
+bool DecodeWordGroupsApart(std::string_view text, const std::vector<HeaderWordRun>& words,
+                           WordGroupConverter convert, charset::Unmappable unmappable, std::string& output);
+
+}  // namespace mime
