@@ -9,7 +9,7 @@ or leaves a part encoded is caught, not just one that does nothing.
 Names: a10 a20 a40 (single-part base64 UTF-8), b10 b20 b40 (multipart/mixed), c (one Subject of
 20,000 encoded words), d (5,000 small text parts), e10 e20 e40 (single-part ISO-2022-JP 7bit),
 small (a short mail for start-up time), and the hostile inputs h-line, h-boundaries, h-words,
-h-random, h-header (each also with the suffix "-half" at half the size). The number after a, b and e
+h-random, h-header, h-preamble (each also with the suffix "-half" at half the size). The number after a, b and e
 is the mail's size in MB (10^6 bytes). Standard library only.
 """
 import argparse
@@ -351,6 +351,17 @@ def hostile_header(name, lines=200_000):
     return m
 
 
+def hostile_preamble(name, lines=200_000):
+    """A multipart mail whose preamble, before the first boundary, runs to many header-like lines."""
+    m = Mail(name)
+    head = top_header(name, ["Content-Type: multipart/mixed;", ' boundary="%s"' % BOUNDARY], with_subject(m))
+    filler = b"Content-Type: text/plain\r\n" * lines + b"charset=iso-2022-jp\r\n"
+    m.parts = [head, filler, ("--" + BOUNDARY + "\r\n").encode("ascii"),
+               b'Content-Type: text/plain; charset="ISO-2022-JP"\r\n\r\n',
+               "本文です。".encode("iso2022_jp") + CRLF, ("--" + BOUNDARY + "--\r\n").encode("ascii")]
+    return m
+
+
 def build(name):
     half = name.endswith("-half")
     base = name[:-5] if half else name
@@ -367,6 +378,7 @@ def build(name):
         "h-words": lambda: hostile_words(name, 100_000 // div),
         "h-random": lambda: hostile_random(name, 100 * MB // div),
         "h-header": lambda: hostile_header(name, 200_000 // div),
+        "h-preamble": lambda: hostile_preamble(name, 200_000 // div),
     }
     if base not in table:
         raise SystemExit("gen_mails: unknown mail name %r" % name)

@@ -7,7 +7,8 @@
 # Usage: bench/hostile.sh [-n RUNS] [--cli PATH] [--limit SECONDS] [NAME ...]
 #   NAME: h-line (a 200 MB single line), h-boundaries (1,000,000 boundary lines), h-words (100,000
 #   encoded words in one header), h-random (a 100 MB base64 body of random bytes), h-header (one part
-#   whose header runs to 200,000 lines); default all. RUNS (default 3) rounds, each running the half-size
+#   whose header runs to 200,000 lines), h-preamble (200,000 header-like lines before the first
+#   boundary); default all. RUNS (default 3) rounds, each running the half-size
 #   and the full-size mail back to back; the medians and the median of the rounds' ratios are quoted.
 #   Needs GNU time (package "time") and python3; the mails go to bench/out/.
 set -euo pipefail
@@ -27,7 +28,7 @@ while [ $# -gt 0 ]; do
     *) names+=("$1"); shift ;;
   esac
 done
-[ ${#names[@]} -eq 0 ] && names=(h-line h-boundaries h-words h-random h-header)
+[ ${#names[@]} -eq 0 ] && names=(h-line h-boundaries h-words h-random h-header h-preamble)
 [ -x "$cli" ] || { echo "hostile.sh: $cli not found; build it first" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "hostile.sh: GNU time missing (apt-get install time)" >&2; exit 1; }
 
