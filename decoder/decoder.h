@@ -64,6 +64,9 @@ class TerminalTextSink final : public ResultSink {
   explicit TerminalTextSink(ResultSink& next, bool keptCharacters = false)
       : next_(next), keptCharacters_(keptCharacters) {}
   void Write(std::string_view bytes) override;
+  // Text already in UTF-8 (LF line ends) passes on as it is, after the text before it.
+  bool TakesUtf8() const override { return true; }
+  void WriteUtf8(std::string_view utf8) override;
   // Converts what is still held back; call it once the decode has written everything.
   void Finish();
 

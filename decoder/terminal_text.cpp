@@ -34,6 +34,11 @@ void TerminalTextSink::Write(std::string_view bytes) {
   pending_.assign(bytes.substr(cut));
 }
 
+void TerminalTextSink::WriteUtf8(std::string_view utf8) {
+  Finish();
+  next_.Write(utf8);
+}
+
 void TerminalTextSink::Finish() {
   Pass(pending_, {});
   pending_.clear();

@@ -13,9 +13,13 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 TextStream::TextStream(TextSink& sink, bool crLfBreaks) : sink_(sink), crLfBreaks_(crLfBreaks), buffer_(kBufferSize) {}
 
 void TextStream::Flush() {
-  if (used_ == 0) return;
-  sink_.Write(std::string_view(buffer_.data(), used_));
+  if (used_ != 0) {
+    const std::string_view held(buffer_.data(), used_);
+    if (utf8Held_) sink_.WriteUtf8(held);
+    else sink_.Write(held);
+  }
   used_ = 0;
+  utf8Held_ = false;
 }
 
 void TextStream::MakeRoom(std::size_t room) {
@@ -25,6 +29,7 @@ void TextStream::MakeRoom(std::size_t room) {
 
 void TextStream::Append(const char* bytes, std::size_t n) {
   if (n == 0) return;
+  if (utf8Held_) Flush();
   if (buffer_.size() - used_ >= n) {
     std::memcpy(buffer_.data() + used_, bytes, n);
     used_ += n;
