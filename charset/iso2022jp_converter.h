@@ -36,6 +36,8 @@ class Iso2022JpConverter {
   // table. The rest (the text up to the first such byte, and from a byte of the upper half in the
   // ASCII mode, a pair the table lacks or a kept character up to the next such byte) stays in the
   // Shift_JIS form.
+  // The text before this one ends where the edge may cut it: the UTF-8 form starts at once.
+  void StartAfterCutPoint() { utf8Form_ = clean_ = true; }
   // The form the next bytes are written in.
   bool WritingUtf8() const { return utf8Form_; }
   // Converts the next `n` bytes, or fewer when the form changes, into `out` (room as above), written

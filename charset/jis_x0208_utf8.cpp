@@ -7,10 +7,11 @@ namespace charset::jis {
 
 const unicode::Utf8OfCode* Utf8OfJisCodes() {
   static const std::vector<unicode::Utf8OfCode> table = [] {
-    std::vector<unicode::Utf8OfCode> codes(94 * 94);
+    std::vector<unicode::Utf8OfCode> codes(kJisCodeIndices, unicode::Utf8OfCode{{0, 0, 0}, 0});
     for (int row = 1; row <= 94; ++row) {
       for (int cell = 1; cell <= 94; ++cell) {
-        codes[static_cast<std::size_t>((row - 1) * 94 + (cell - 1))] = unicode::Cp932PairAsUtf8(SjisLead(row), SjisTrail(row, cell));
+        codes[JisCodeIndex(static_cast<unsigned>(row + 0x20), static_cast<unsigned>(cell + 0x20))] =
+            unicode::Cp932PairAsUtf8(SjisLead(row), SjisTrail(row, cell));
       }
     }
     return codes;

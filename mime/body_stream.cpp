@@ -317,6 +317,7 @@ class ConvertingWriter {
           using Converter = std::decay_t<decltype(converter)>;
           if constexpr (std::is_same_v<Converter, charset::Iso2022JpConverter>) {
             if (twoForms_) {
+              Start(converter);
               while (!converter.FinishInTwoForms(ReserveFor(converter, 0))) Commit();
               Commit();
               return;
@@ -341,11 +342,19 @@ class ConvertingWriter {
 
   // An ISO-2022-JP body for a sink that takes UTF-8: each piece in the form the converter writes.
   void WriteInTwoForms(charset::Iso2022JpConverter& converter, const unsigned char* s, std::size_t n) {
+    Start(converter);
     for (std::size_t done = 0; done < n;) {
       const std::size_t piece = std::min(n - done, kBatch);
       done += converter.ConvertInTwoForms(reinterpret_cast<const char*>(s + done), piece, ReserveFor(converter, piece));
       Commit();
     }
+  }
+
+  // Before the converter's first bytes: whether the text before them lets it start in UTF-8.
+  void Start(charset::Iso2022JpConverter& converter) {
+    if (started_) return;
+    started_ = true;
+    if (out_.EndsAtCutPoint()) converter.StartAfterCutPoint();
   }
 
   char*& ReserveFor(const charset::Iso2022JpConverter& converter, std::size_t piece) {
@@ -365,6 +374,7 @@ class ConvertingWriter {
   TextStream& out_;
   const bool twoForms_;      // an ISO-2022-JP body written as UTF-8 where it can be
   char* reserved_ = nullptr;  // where the converter writes, when it writes in two forms
+  bool started_ = false;      // the converter in two forms has been asked to write
   std::variant<std::monostate, charset::Iso2022JpConverter, charset::EucJpConverter, charset::Utf8ToCp932Converter> converter_;
 };
 

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "charset/unicode_conversion.h"
+
 namespace mime {
 
 namespace {
@@ -15,11 +17,17 @@ TextStream::TextStream(TextSink& sink, bool crLfBreaks) : sink_(sink), crLfBreak
 void TextStream::Flush() {
   if (used_ != 0) {
     const std::string_view held(buffer_.data(), used_);
+    passedEndsAtCutPoint_ = EndsAtCutPoint();
     if (utf8Held_) sink_.WriteUtf8(held);
     else sink_.Write(held);
   }
   used_ = 0;
   utf8Held_ = false;
+}
+
+bool TextStream::EndsAtCutPoint() const {
+  if (used_ == 0) return passedEndsAtCutPoint_;
+  return utf8Held_ || unicode::Cp932MayBeCutAfter(buffer_[used_ - 1]);
 }
 
 void TextStream::MakeRoom(std::size_t room) {
@@ -37,6 +45,7 @@ void TextStream::Append(const char* bytes, std::size_t n) {
   }
   Flush();
   if (n >= buffer_.size()) {
+    passedEndsAtCutPoint_ = unicode::Cp932MayBeCutAfter(bytes[n - 1]);
     sink_.Write(std::string_view(bytes, n));  // a large piece goes on as it is
   } else {
     std::memcpy(buffer_.data(), bytes, n);

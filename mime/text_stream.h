@@ -50,6 +50,9 @@ class TextStream {
   }
   // The same for text in UTF-8, when the sink takes it (TakesUtf8), then Commit.
   bool TakesUtf8() const { return sink_.TakesUtf8(); }
+  // Whether the text written so far ends where the cp932 edge may cut it: nothing yet, UTF-8 text, or
+  // a byte that Cp932MayBeCutAfter allows.
+  bool EndsAtCutPoint() const;
   char* ReserveUtf8(std::size_t room) {
     if (!utf8Held_ || buffer_.size() - used_ < room) {
       MakeRoom(room);
@@ -74,6 +77,7 @@ class TextStream {
   const bool crLfBreaks_;
   bool afterCr_ = false;  // the last byte written was a CR, already written as CR LF
   bool utf8Held_ = false;  // the buffer holds UTF-8 text (ReserveUtf8), not Shift_JIS text
+  bool passedEndsAtCutPoint_ = true;  // EndsAtCutPoint for what has gone on to the sink
   std::vector<char> buffer_;
   std::size_t used_ = 0;
 };

@@ -19,7 +19,7 @@ TEST(JisX0208Utf8Test, TableGivesThePlainReadingOfEachPair) {
   for (int row = 1; row <= 94; ++row) {
     for (int cell = 1; cell <= 94; ++cell) {
       const std::string pair = {static_cast<char>(charset::jis::SjisLead(row)), static_cast<char>(charset::jis::SjisTrail(row, cell))};
-      const unicode::Utf8OfCode code = table[(row - 1) * 94 + (cell - 1)];
+      const unicode::Utf8OfCode code = table[charset::jis::JisCodeIndex(static_cast<unsigned>(row + 0x20), static_cast<unsigned>(cell + 0x20))];
       const unicode::Utf8OfCode edge = unicode::Cp932PairAsUtf8(static_cast<unsigned char>(pair[0]), static_cast<unsigned char>(pair[1]));
       ASSERT_EQ(code.length, edge.length) << row << "-" << cell;
       if (code.length == 0) continue;
@@ -33,7 +33,7 @@ TEST(JisX0208Utf8Test, TableGivesThePlainReadingOfEachPair) {
   }
   // Rows 1-8 and 16-84 hold most of JIS X 0208 and NEC's row 13; the rest of rows 9-15 and 85-94 is empty.
   EXPECT_GT(given, 6800u);
-  EXPECT_EQ(table[(10 - 1) * 94].length, 0);  // row 10: lead byte 85, which kept characters take
+  EXPECT_EQ(table[charset::jis::JisCodeIndex(0x2A, 0x21)].length, 0);  // row 10: lead byte 85, which kept characters take
 }
 
 using PairRun = std::size_t (*)(const unsigned char*, std::size_t, char*&, const unicode::Utf8OfCode*);

@@ -46,6 +46,7 @@ std::string InTwoForms(const std::string& before, const std::string& text, const
   mime::TextStream stream(terminal, true);
   stream.Write(before);
   Iso2022JpConverter converter(charset::Unmappable::Keep, charset::LineBreaks::CrLf);
+  if (stream.EndsAtCutPoint()) converter.StartAfterCutPoint();
   auto reserve = [&](std::size_t n) {
     if (converter.WritingUtf8() && wroteUtf8) *wroteUtf8 = true;
     return converter.WritingUtf8() ? stream.ReserveUtf8(Iso2022JpConverter::RoomFor(n)) : stream.Reserve(Iso2022JpConverter::RoomFor(n));
@@ -102,7 +103,7 @@ std::string RandomText(std::mt19937& random) {
 
 // Text before the body that ends where the edge may cut, or not (a lone lead byte, a letter that may
 // be a trail byte, a whole pair), and text after it that a byte before could take in.
-const std::string kBefore[] = {"", "Subject: x\r\n\r\n", "ab", "\x82", "\x82\xA0", "\x85\xA1\x86"};
+const std::string kBefore[] = {"", "Subject: x\r\n\r\n", "ab", "\x82", "\x82\xA0", "\x85\xA1\x86", "\x82\r\n", "\x82\r", "\x82\n", "\x82 "};
 const std::string kAfter[] = {"", "\r\n", "\xA0x", "\x40\x82\xA0"};
 
 TEST(Iso2022JpUtf8FormTest, PiecesCutAnywhereGiveWhatTheEdgeGives) {
