@@ -7,12 +7,13 @@ namespace charset::jis {
 
 const unicode::Utf8OfCode* Utf8OfJisCodes() {
   static const std::vector<unicode::Utf8OfCode> table = [] {
-    std::vector<unicode::Utf8OfCode> codes(kJisCodeIndices, unicode::Utf8OfCode{{0, 0, 0}, 0});
-    for (int row = 1; row <= 94; ++row) {
-      for (int cell = 1; cell <= 94; ++cell) {
-        codes[JisCodeIndex(static_cast<unsigned>(row + 0x20), static_cast<unsigned>(cell + 0x20))] =
-            unicode::Cp932PairAsUtf8(SjisLead(row), SjisTrail(row, cell));
-      }
+    std::vector<unicode::Utf8OfCode> codes(kJisCodeIndices);  // all of length 0
+    unicode::Utf8OfCode pairs[256];  // the codes of one lead byte, which two rows share
+    for (unsigned first = 0x21; first <= 0x7E; ++first) {
+      if (first % 2 == 1) unicode::Cp932RowAsUtf8(kPairs.lead[first], pairs);
+      const unsigned char* trails = kPairs.trail[first & 1];
+      unicode::Utf8OfCode* rowCodes = codes.data() + JisCodeIndex(first, 0x21);
+      for (unsigned second = 0x21; second <= 0x7E; ++second) rowCodes[(second - 0x21) << 8] = pairs[trails[second]];
     }
     return codes;
   }();

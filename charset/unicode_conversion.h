@@ -67,6 +67,8 @@ struct Utf8OfCode {
   unsigned char length;
 };
 Utf8OfCode Cp932PairAsUtf8(unsigned char lead, unsigned char trail);
+// The same for every trail byte of one lead byte: row[trail].
+void Cp932RowAsUtf8(unsigned char lead, Utf8OfCode (&row)[256]);
 std::string Utf8ToCp932Lenient(std::string_view utf8, charset::Unmappable unmappable);
 
 }  // namespace unicode
