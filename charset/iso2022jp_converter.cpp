@@ -3,6 +3,8 @@
 
 #include "charset/jis_runs.h"
 #include "charset/jis_x0208.h"
+#include "charset/jis_x0208_utf8.h"
+#include "charset/unicode_conversion.h"
 
 namespace charset {
 
@@ -143,19 +145,17 @@ namespace {
 // member, because a write through `out` could alias the member and force it to be read back after
 // every character. `Runs` gives the run loops (16 or 32 bytes at a time).
 template <typename Runs>
-[[gnu::always_inline]] inline int TakeRuns(const unsigned char* t, std::size_t& at, std::size_t n, char*& to, int mode,
-                                           LineBreaks breaks) {
+[[gnu::always_inline]] inline int TakeRuns(const Runs& runs, const unsigned char* t, std::size_t& at, std::size_t n, char*& to,
+                                           int mode, LineBreaks breaks) {
   std::size_t i = at;
   char* out = to;
   for (;;) {
     // The runs may write past their ends up to the piece's length, which the room for the piece
     // holds: no byte has taken more than three bytes of it.
     if (mode == kModeKanji) {
-      const std::size_t read = Runs::Pairs(t + i, n - i, out);
-      out += read;
-      i += read;
+      i += runs.Pairs(t + i, n - i, out);
     } else if (mode == kModeAscii) {
-      const std::size_t copied = Runs::Text(t + i, n - i, out);  // up to line breaks, ESC, SO, SI
+      const std::size_t copied = runs.Text(t + i, n - i, out);  // up to line breaks, ESC, SO, SI
       out += copied;
       i += copied;
     }
@@ -175,39 +175,73 @@ template <typename Runs>
   return mode;
 }
 
+// Pairs: reads the pairs at the start of a run, writes them at `out` and moves it on; Text: copies the
+// text bytes at the start of a run; each returns the bytes read.
 struct NarrowRuns {
-  static std::size_t Pairs(const unsigned char* s, std::size_t n, char* out) {
-    return jis::ConvertPairRun<jis::PairBytes::Jis>(s, n, out);
+  std::size_t Pairs(const unsigned char* s, std::size_t n, char*& out) const {
+    const std::size_t read = jis::ConvertPairRun<jis::PairBytes::Jis>(s, n, out);
+    out += read;
+    return read;
   }
-  static std::size_t Text(const unsigned char* s, std::size_t n, char* out) {
+  std::size_t Text(const unsigned char* s, std::size_t n, char* out) const {
     return jis::CopyTextRun<jis::TextBytes::FromSpace>(s, n, out);
   }
+};
+
+// The runs of the UTF-8 form: the pairs the edge reads from its table, and ASCII.
+struct NarrowUtf8Runs {
+  const unicode::Utf8OfCode* codes;
+  std::size_t Pairs(const unsigned char* s, std::size_t n, char*& out) const { return jis::WritePairRunAsUtf8(s, n, out, codes); }
+  std::size_t Text(const unsigned char* s, std::size_t n, char* out) const { return jis::CopyAsciiRun(s, n, out); }
 };
 
 using RunTaker = int (*)(const unsigned char*, std::size_t&, std::size_t, char*&, int, LineBreaks);
 
 int TakeNarrowRuns(const unsigned char* t, std::size_t& at, std::size_t n, char*& to, int mode, LineBreaks breaks) {
-  return TakeRuns<NarrowRuns>(t, at, n, to, mode, breaks);
+  return TakeRuns(NarrowRuns{}, t, at, n, to, mode, breaks);
+}
+
+int TakeNarrowUtf8Runs(const unsigned char* t, std::size_t& at, std::size_t n, char*& to, int mode, LineBreaks) {
+  static const unicode::Utf8OfCode* const codes = jis::Utf8OfJisCodes();
+  return TakeRuns(NarrowUtf8Runs{codes}, t, at, n, to, mode, LineBreaks::Lf);
 }
 
 #if defined(PLUMEREAD_JIS_RUNS_AVX2)
 struct WideRuns {
-  __attribute__((target("avx2"))) static std::size_t Pairs(const unsigned char* s, std::size_t n, char* out) {
-    return jis::wide::ConvertPairRun<jis::PairBytes::Jis>(s, n, out);
+  __attribute__((target("avx2"))) std::size_t Pairs(const unsigned char* s, std::size_t n, char*& out) const {
+    const std::size_t read = jis::wide::ConvertPairRun<jis::PairBytes::Jis>(s, n, out);
+    out += read;
+    return read;
   }
-  __attribute__((target("avx2"))) static std::size_t Text(const unsigned char* s, std::size_t n, char* out) {
+  __attribute__((target("avx2"))) std::size_t Text(const unsigned char* s, std::size_t n, char* out) const {
     return jis::wide::CopyTextRun<jis::TextBytes::FromSpace>(s, n, out);
+  }
+};
+
+struct WideUtf8Runs {
+  const unicode::Utf8OfCode* codes;
+  std::size_t Pairs(const unsigned char* s, std::size_t n, char*& out) const { return jis::WritePairRunAsUtf8(s, n, out, codes); }
+  __attribute__((target("avx2"))) std::size_t Text(const unsigned char* s, std::size_t n, char* out) const {
+    return jis::wide::CopyAsciiRun(s, n, out);
   }
 };
 
 __attribute__((target("avx2"))) int TakeWideRuns(const unsigned char* t, std::size_t& at, std::size_t n, char*& to, int mode,
                                                   LineBreaks breaks) {
-  return TakeRuns<WideRuns>(t, at, n, to, mode, breaks);
+  return TakeRuns(WideRuns{}, t, at, n, to, mode, breaks);
+}
+
+__attribute__((target("avx2"))) int TakeWideUtf8Runs(const unsigned char* t, std::size_t& at, std::size_t n, char*& to, int mode,
+                                                      LineBreaks) {
+  static const unicode::Utf8OfCode* const codes = jis::Utf8OfJisCodes();
+  return TakeRuns(WideUtf8Runs{codes}, t, at, n, to, mode, LineBreaks::Lf);
 }
 
 RunTaker ChooseRunTaker() { return jis::wide::HasAvx2() ? TakeWideRuns : TakeNarrowRuns; }
+RunTaker ChooseUtf8RunTaker() { return jis::wide::HasAvx2() ? TakeWideUtf8Runs : TakeNarrowUtf8Runs; }
 #else
 RunTaker ChooseRunTaker() { return TakeNarrowRuns; }
+RunTaker ChooseUtf8RunTaker() { return TakeNarrowUtf8Runs; }
 #endif
 
 }  // namespace
@@ -215,6 +249,96 @@ RunTaker ChooseRunTaker() { return TakeNarrowRuns; }
 int Iso2022JpConverter::ConvertRuns(const unsigned char* t, std::size_t& at, std::size_t n, char*& to, int mode) const {
   static const RunTaker take = ChooseRunTaker();
   return take(t, at, n, to, mode, breaks_);
+}
+
+int Iso2022JpConverter::ConvertRunsAsUtf8(const unsigned char* t, std::size_t& at, std::size_t n, char*& to, int mode) const {
+  static const RunTaker take = ChooseUtf8RunTaker();
+  return take(t, at, n, to, mode, LineBreaks::Lf);
+}
+
+void Iso2022JpConverter::WriteShiftJis(const char* sjis, std::size_t n, char*& out) {
+  std::memcpy(out, sjis, n);
+  out += n;
+  const auto* b = reinterpret_cast<const unsigned char*>(sjis);
+  for (std::size_t k = 0; k < n;) {
+    if (unicode::Cp932MayBeCutAfter(sjis[k])) {
+      clean_ = true;  // the edge reads on from here as from the start
+      ++k;
+    } else if (b[k] < 0x80) {
+      ++k;  // ASCII: a character of its own where a character starts (CR LF is written whole)
+    } else if (k + 1 < n && unicode::Cp932PairAsUtf8(b[k], b[k + 1]).length != 0) {
+      k += 2;  // a pair the edge reads from its table where a character starts
+    } else {
+      clean_ = false;  // read some other way, which may take in what follows
+      ++k;
+    }
+  }
+}
+
+void Iso2022JpConverter::Settle(const char* sjis, std::size_t n, char*& out) {
+  if (!utf8Form_) {
+    WriteShiftJis(sjis, n, out);
+    utf8Form_ = clean_;
+    return;
+  }
+  const auto* b = reinterpret_cast<const unsigned char*>(sjis);
+  for (std::size_t k = 0; k < n;) {
+    if (b[k] < 0x80) {
+      if (b[k] != '\r') *out++ = sjis[k];  // the CR of a line break's CR LF is left out
+      ++k;
+      continue;
+    }
+    const unicode::Utf8OfCode code = k + 1 < n ? unicode::Cp932PairAsUtf8(b[k], b[k + 1]) : unicode::Utf8OfCode{{0, 0, 0}, 0};
+    if (code.length == 0) {
+      // The rest is written in the Shift_JIS form, from a place where the edge's reading starts afresh.
+      carryLength_ = static_cast<unsigned char>(n - k);
+      std::memcpy(carry_, sjis + k, n - k);
+      utf8Form_ = false;
+      return;
+    }
+    std::memcpy(out, code.bytes, code.length);
+    out += code.length;
+    k += 2;
+  }
+}
+
+std::size_t Iso2022JpConverter::ConvertInTwoForms(const char* text, std::size_t n, char*& out) {
+  if (carryLength_ != 0 && !utf8Form_) {
+    WriteShiftJis(carry_, carryLength_, out);
+    carryLength_ = 0;
+    if (clean_) {
+      utf8Form_ = true;
+      return 0;
+    }
+  }
+  const bool form = utf8Form_;
+  const auto* t = reinterpret_cast<const unsigned char*>(text);
+  std::size_t i = 0;
+  while (i < n) {
+    if (form && wait_ == kChar && !folder_.AfterCr()) {
+      mode_ = ConvertRunsAsUtf8(t, i, n, out, mode_);
+      if (i >= n) break;
+    }
+    const int c = folder_.Fold(t[i++]);
+    if (c == LineBreakFolder::kSkip) continue;
+    char sjis[16];
+    Settle(sjis, static_cast<std::size_t>(Feed(c, sjis) - sjis), out);
+    if (utf8Form_ != form) break;
+  }
+  return i;
+}
+
+bool Iso2022JpConverter::FinishInTwoForms(char*& out) {
+  if (carryLength_ != 0 && !utf8Form_) {
+    WriteShiftJis(carry_, carryLength_, out);
+    carryLength_ = 0;
+  }
+  if (wait_ == kKanaMark) {
+    char sjis[2];
+    Settle(sjis, static_cast<std::size_t>(jis::PutPair(sjis, jis::FullWidthKana(first_)) - sjis), out);
+  }
+  wait_ = kChar;
+  return carryLength_ == 0;
 }
 
 char* Iso2022JpConverter::Finish(char* out) {

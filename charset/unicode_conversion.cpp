@@ -926,6 +926,22 @@ char* WriteCp932AsUtf8(std::string_view cp932, KeptCharacters kept, LineEnds end
   return Cp932Utf8Writer(cp932, kept, ends).Write(out);
 }
 
+namespace {
+Utf8OfCode PairEntryAsUtf8(Cp932Utf8Pairs::Entry e) {
+  if ((e.sizes & 0xF0) != kPairEntry) return Utf8OfCode{{0, 0, 0}, 0};
+  return Utf8OfCode{{e.bytes[0], e.bytes[1], e.bytes[2]}, static_cast<unsigned char>(e.sizes & 0x0F)};
+}
+}  // namespace
+
+Utf8OfCode Cp932PairAsUtf8(unsigned char lead, unsigned char trail) {
+  return PairEntryAsUtf8(Cp932Utf8Pairs::Get().Data()[PairIndex(lead, trail)]);
+}
+
+void Cp932RowAsUtf8(unsigned char lead, Utf8OfCode (&row)[256]) {
+  const Cp932Utf8Pairs::Entry* entries = Cp932Utf8Pairs::Get().Data() + PairIndex(lead, 0);
+  for (std::size_t trail = 0; trail < 256; ++trail) row[trail] = PairEntryAsUtf8(entries[trail]);
+}
+
 std::string Cp932ToUtf8(std::string_view cp932, KeptCharacters kept) {
   std::string out(Cp932AsUtf8Room(cp932.size()), '\0');
   out.resize(static_cast<std::size_t>(WriteCp932AsUtf8(cp932, kept, LineEnds::AsTheyAre, out.data()) - out.data()));

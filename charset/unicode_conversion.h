@@ -57,6 +57,18 @@ constexpr bool Cp932MayBeCutAfter(char c) { return static_cast<unsigned char>(c)
 // end of what was written. With LineEnds::Lf, the same as Cp932ToUtf8 of the text with each CR LF
 // made LF.
 char* WriteCp932AsUtf8(std::string_view cp932, KeptCharacters kept, LineEnds ends, char* out);
+
+// The UTF-8 that WriteCp932AsUtf8 writes for the double-byte code `lead` `trail` when it reads that
+// code from its table, which it then does wherever a character starts there, whatever comes before
+// or after; `length` is 0 when it reads the code some other way (a code cp932 leaves unassigned, the
+// lead byte of kept characters, ...).
+struct Utf8OfCode {
+  char bytes[3];
+  unsigned char length;
+};
+Utf8OfCode Cp932PairAsUtf8(unsigned char lead, unsigned char trail);
+// The same for every trail byte of one lead byte: row[trail].
+void Cp932RowAsUtf8(unsigned char lead, Utf8OfCode (&row)[256]);
 std::string Utf8ToCp932Lenient(std::string_view utf8, charset::Unmappable unmappable);
 
 }  // namespace unicode

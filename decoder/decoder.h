@@ -64,18 +64,27 @@ class TerminalTextSink final : public ResultSink {
   explicit TerminalTextSink(ResultSink& next, bool keptCharacters = false)
       : next_(next), keptCharacters_(keptCharacters) {}
   void Write(std::string_view bytes) override;
+  // Text already in UTF-8 (LF line ends) passes on as it is, after the text before it.
+  bool TakesUtf8() const override { return true; }
+  void WriteUtf8(std::string_view utf8) override;
   // Converts what is still held back; call it once the decode has written everything.
   void Finish();
 
  private:
   void PassLongRun();
-  // Converts `first` and then `second`, each cut after a character, and writes them on as one piece.
+  // Converts all that is held back.
+  void PassPending();
+  // Converts `first` and then `second`, each cut after a character, after the text gathered.
   void Pass(std::string_view first, std::string_view second);
+  // Writes the text gathered on.
+  void PassGathered();
 
   ResultSink& next_;
   bool keptCharacters_;
-  std::string pending_;  // the end of the text written so far, held back until it can be cut
-  std::string utf8_;     // room for the converted text, used again for every piece
+  std::string pending_;       // the end of the text written so far, held back until it can be cut
+  std::string utf8_;          // the converted text gathered, then room for more, used again
+  std::size_t gathered_ = 0;  // the bytes of utf8_ gathered and not yet written on
+  bool gathering_ = false;    // UTF-8 pieces have come: converted text is gathered
 };
 
 // Whether the pattern engine can run; false with a message naming the library when it cannot.

@@ -12,6 +12,10 @@ namespace {
 // character.
 constexpr std::size_t kLongestHeldRun = std::size_t{1} << 20;
 
+// Once UTF-8 pieces come, which come between short pieces of Shift_JIS text, converted text is passed
+// on when this much is gathered, so that short pieces make few writes.
+constexpr std::size_t kGatheredSize = 64 * 1024;
+
 }  // namespace
 
 void TerminalTextSink::Write(std::string_view bytes) {
@@ -34,9 +38,32 @@ void TerminalTextSink::Write(std::string_view bytes) {
   pending_.assign(bytes.substr(cut));
 }
 
+void TerminalTextSink::WriteUtf8(std::string_view utf8) {
+  gathering_ = true;
+  PassPending();
+  if (gathered_ + utf8.size() < kGatheredSize) {
+    if (utf8_.size() < gathered_ + utf8.size()) utf8_.resize(gathered_ + utf8.size());
+    std::copy(utf8.begin(), utf8.end(), utf8_.begin() + static_cast<std::ptrdiff_t>(gathered_));
+    gathered_ += utf8.size();
+    return;
+  }
+  PassGathered();
+  next_.Write(utf8);
+}
+
 void TerminalTextSink::Finish() {
+  PassPending();
+  PassGathered();
+}
+
+void TerminalTextSink::PassPending() {
   Pass(pending_, {});
   pending_.clear();
+}
+
+void TerminalTextSink::PassGathered() {
+  if (gathered_ != 0) next_.Write(std::string_view(utf8_.data(), gathered_));
+  gathered_ = 0;
 }
 
 // A long run without a byte after which the text may be cut: cut after its last whole character,
@@ -54,11 +81,12 @@ void TerminalTextSink::PassLongRun() {
 
 void TerminalTextSink::Pass(std::string_view first, std::string_view second) {
   const std::size_t room = unicode::Cp932AsUtf8Room(first.size()) + unicode::Cp932AsUtf8Room(second.size());
-  if (utf8_.size() < room) utf8_.resize(room);
+  if (utf8_.size() < gathered_ + room) utf8_.resize(gathered_ + room);
   const auto kept = keptCharacters_ ? unicode::KeptCharacters::Read : unicode::KeptCharacters::Raw;
-  char* end = unicode::WriteCp932AsUtf8(first, kept, unicode::LineEnds::Lf, utf8_.data());
+  char* end = unicode::WriteCp932AsUtf8(first, kept, unicode::LineEnds::Lf, utf8_.data() + gathered_);
   end = unicode::WriteCp932AsUtf8(second, kept, unicode::LineEnds::Lf, end);
-  if (end != utf8_.data()) next_.Write(std::string_view(utf8_.data(), static_cast<std::size_t>(end - utf8_.data())));
+  gathered_ = static_cast<std::size_t>(end - utf8_.data());
+  if (!gathering_ || gathered_ >= kGatheredSize) PassGathered();
 }
 
 }  // namespace decoder

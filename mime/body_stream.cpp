@@ -428,7 +428,7 @@ class ConvertingWriter {
  public:
   // `rereadAsIso2022Jp`: an EUC-JP or UTF-8 reading is read again as ISO-2022-JP.
   ConvertingWriter(Conversion conversion, bool rereadAsIso2022Jp, TextStream& out, charset::Unmappable unmappable)
-      : out_(out) {
+      : out_(out), twoForms_(conversion == charset::CharacterCode::Iso2022Jp && out.TakesUtf8()) {
     constexpr charset::LineBreaks kCrLf = charset::LineBreaks::CrLf;
     if (!conversion) return;
     switch (*conversion) {
@@ -455,13 +455,11 @@ class ConvertingWriter {
           using Converter = std::decay_t<decltype(converter)>;
           if constexpr (std::is_same_v<Converter, std::monostate>) {
             out_.Write(std::string_view(reinterpret_cast<const char*>(s), n));
+          } else if constexpr (std::is_same_v<Converter, charset::Iso2022JpConverter>) {
+            if (twoForms_) WriteInTwoForms(converter, s, n);
+            else WriteInPieces(converter, s, n);
           } else {
-            for (std::size_t done = 0; done < n;) {
-              const std::size_t piece = std::min(n - done, kBatch);
-              char* o = out_.Reserve(Converter::RoomFor(piece));
-              out_.Commit(converter.Convert(Bytes(s + done, converter), piece, o));
-              done += piece;
-            }
+            WriteInPieces(converter, s, n);
           }
         },
         converter_);
@@ -471,6 +469,14 @@ class ConvertingWriter {
     std::visit(
         [&](auto& converter) {
           using Converter = std::decay_t<decltype(converter)>;
+          if constexpr (std::is_same_v<Converter, charset::Iso2022JpConverter>) {
+            if (twoForms_) {
+              Start(converter);
+              while (!converter.FinishInTwoForms(ReserveFor(converter, 0))) Commit();
+              Commit();
+              return;
+            }
+          }
           if constexpr (!std::is_same_v<Converter, std::monostate> && !std::is_same_v<Converter, charset::Utf8ToCp932Converter>)
             out_.Commit(converter.Finish(out_.Reserve(Converter::RoomFor(0))));
         },
@@ -478,6 +484,40 @@ class ConvertingWriter {
   }
 
  private:
+  template <typename Converter>
+  void WriteInPieces(Converter& converter, const unsigned char* s, std::size_t n) {
+    for (std::size_t done = 0; done < n;) {
+      const std::size_t piece = std::min(n - done, kBatch);
+      char* o = out_.Reserve(Converter::RoomFor(piece));
+      out_.Commit(converter.Convert(Bytes(s + done, converter), piece, o));
+      done += piece;
+    }
+  }
+
+  // An ISO-2022-JP body for a sink that takes UTF-8: each piece in the form the converter writes.
+  void WriteInTwoForms(charset::Iso2022JpConverter& converter, const unsigned char* s, std::size_t n) {
+    Start(converter);
+    for (std::size_t done = 0; done < n;) {
+      const std::size_t piece = std::min(n - done, kBatch);
+      done += converter.ConvertInTwoForms(reinterpret_cast<const char*>(s + done), piece, ReserveFor(converter, piece));
+      Commit();
+    }
+  }
+
+  // Before the converter's first bytes: whether the text before them lets it start in UTF-8.
+  void Start(charset::Iso2022JpConverter& converter) {
+    if (started_) return;
+    started_ = true;
+    if (out_.EndsAtCutPoint()) converter.StartAfterCutPoint();
+  }
+
+  char*& ReserveFor(const charset::Iso2022JpConverter& converter, std::size_t piece) {
+    const std::size_t room = charset::Iso2022JpConverter::RoomFor(piece);
+    reserved_ = converter.WritingUtf8() ? out_.ReserveUtf8(room) : out_.Reserve(room);
+    return reserved_;
+  }
+  void Commit() { out_.Commit(reserved_); }
+
   // The bytes as each converter takes them.
   static const unsigned char* Bytes(const unsigned char* s, const charset::Utf8ToCp932Converter&) { return s; }
   template <typename Converter>
@@ -486,6 +526,9 @@ class ConvertingWriter {
   }
 
   TextStream& out_;
+  const bool twoForms_;      // an ISO-2022-JP body written as UTF-8 where it can be
+  char* reserved_ = nullptr;  // where the converter writes, when it writes in two forms
+  bool started_ = false;      // the converter in two forms has been asked to write
   std::variant<std::monostate, charset::Iso2022JpConverter, charset::EucJpConverter,
                ReadAgainAsIso2022Jp<charset::EucJpConverter>, charset::Utf8ToCp932Converter,
                ReadAgainAsIso2022Jp<charset::Utf8ToCp932Converter>>

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "charset/unicode_conversion.h"
+
 namespace mime {
 
 namespace {
@@ -13,9 +15,19 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 TextStream::TextStream(TextSink& sink, bool crLfBreaks) : sink_(sink), crLfBreaks_(crLfBreaks), buffer_(kBufferSize) {}
 
 void TextStream::Flush() {
-  if (used_ == 0) return;
-  sink_.Write(std::string_view(buffer_.data(), used_));
+  if (used_ != 0) {
+    const std::string_view held(buffer_.data(), used_);
+    passedEndsAtCutPoint_ = EndsAtCutPoint();
+    if (utf8Held_) sink_.WriteUtf8(held);
+    else sink_.Write(held);
+  }
   used_ = 0;
+  utf8Held_ = false;
+}
+
+bool TextStream::EndsAtCutPoint() const {
+  if (used_ == 0) return passedEndsAtCutPoint_;
+  return utf8Held_ || unicode::Cp932MayBeCutAfter(buffer_[used_ - 1]);
 }
 
 void TextStream::MakeRoom(std::size_t room) {
@@ -25,6 +37,7 @@ void TextStream::MakeRoom(std::size_t room) {
 
 void TextStream::Append(const char* bytes, std::size_t n) {
   if (n == 0) return;
+  if (utf8Held_) Flush();
   if (buffer_.size() - used_ >= n) {
     std::memcpy(buffer_.data() + used_, bytes, n);
     used_ += n;
@@ -32,6 +45,7 @@ void TextStream::Append(const char* bytes, std::size_t n) {
   }
   Flush();
   if (n >= buffer_.size()) {
+    passedEndsAtCutPoint_ = unicode::Cp932MayBeCutAfter(bytes[n - 1]);
     sink_.Write(std::string_view(bytes, n));  // a large piece goes on as it is
   } else {
     std::memcpy(buffer_.data(), bytes, n);

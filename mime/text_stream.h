@@ -13,6 +13,11 @@ class TextSink {
  public:
   virtual ~TextSink() = default;
   virtual void Write(std::string_view bytes) = 0;
+  // Whether the sink also takes text already in the Unicode result's UTF-8 (a sink that converts the
+  // Shift_JIS text it is written to that): WriteUtf8 then writes it on after the Shift_JIS text
+  // before it, which must read to its end on its own.
+  virtual bool TakesUtf8() const { return false; }
+  virtual void WriteUtf8(std::string_view) {}
 };
 
 // Keeps everything written in a string.
@@ -40,7 +45,19 @@ class TextStream {
   // Direct writing for converters: at least `room` bytes at the returned pointer, then Commit with
   // the end of what was written. What is written this way must be CR LF text, as for WriteCrLf.
   char* Reserve(std::size_t room) {
-    if (buffer_.size() - used_ < room) MakeRoom(room);
+    if (utf8Held_ || buffer_.size() - used_ < room) MakeRoom(room);
+    return buffer_.data() + used_;
+  }
+  // The same for text in UTF-8, when the sink takes it (TakesUtf8), then Commit.
+  bool TakesUtf8() const { return sink_.TakesUtf8(); }
+  // Whether the text written so far ends where the cp932 edge may cut it: nothing yet, UTF-8 text, or
+  // a byte that Cp932MayBeCutAfter allows.
+  bool EndsAtCutPoint() const;
+  char* ReserveUtf8(std::size_t room) {
+    if (!utf8Held_ || buffer_.size() - used_ < room) {
+      MakeRoom(room);
+      utf8Held_ = true;
+    }
     return buffer_.data() + used_;
   }
   void Commit(const char* end) {
@@ -59,6 +76,8 @@ class TextStream {
   TextSink& sink_;
   const bool crLfBreaks_;
   bool afterCr_ = false;  // the last byte written was a CR, already written as CR LF
+  bool utf8Held_ = false;  // the buffer holds UTF-8 text (ReserveUtf8), not Shift_JIS text
+  bool passedEndsAtCutPoint_ = true;  // EndsAtCutPoint for what has gone on to the sink
   std::vector<char> buffer_;
   std::size_t used_ = 0;
 };
