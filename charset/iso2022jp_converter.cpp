@@ -192,7 +192,9 @@ struct NarrowRuns {
 struct NarrowUtf8Runs {
   const unicode::Utf8OfCode* codes;
   std::size_t Pairs(const unsigned char* s, std::size_t n, char*& out) const { return jis::WritePairRunAsUtf8(s, n, out, codes); }
-  std::size_t Text(const unsigned char* s, std::size_t n, char* out) const { return jis::CopyAsciiRun(s, n, out); }
+  std::size_t Text(const unsigned char* s, std::size_t n, char* out) const {
+    return jis::CopyTextRun<jis::TextBytes::Ascii>(s, n, out);
+  }
 };
 
 using RunTaker = int (*)(const unsigned char*, std::size_t&, std::size_t, char*&, int, LineBreaks);
@@ -222,7 +224,7 @@ struct WideUtf8Runs {
   const unicode::Utf8OfCode* codes;
   std::size_t Pairs(const unsigned char* s, std::size_t n, char*& out) const { return jis::WritePairRunAsUtf8(s, n, out, codes); }
   __attribute__((target("avx2"))) std::size_t Text(const unsigned char* s, std::size_t n, char* out) const {
-    return jis::wide::CopyAsciiRun(s, n, out);
+    return jis::wide::CopyTextRun<jis::TextBytes::Ascii>(s, n, out);
   }
 };
 

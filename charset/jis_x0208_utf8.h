@@ -1,7 +1,7 @@
 // JIS X 0208 characters as the UTF-8 that the cp932 edge writes for their Shift_JIS pairs, and the
-// runs of them, and of ASCII, that a converter writes straight as UTF-8 for a Unicode result. Each
-// run has a plain loop and a fast one that gives the same result (16 bytes at a time with SSE2, 32 with
-// AVX2 for the processors that have it).
+// runs of them that a converter writes straight as UTF-8 for a Unicode result: a plain loop and a fast
+// one that gives the same result (16 bytes at a time with SSE2). ASCII, the same in UTF-8, is copied by
+// the text runs of jis_runs.h.
 #pragma once
 #include <cstddef>
 #include <cstring>
@@ -11,9 +11,6 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
 #endif
 
 namespace charset::jis {
@@ -41,14 +38,6 @@ inline std::size_t WritePairRunAsUtf8Plain(const unsigned char* s, std::size_t n
     std::memcpy(out, &code, 4);
     out += code.length;
   }
-  return i;
-}
-
-// Copies the bytes at the start of `s` (n bytes) that are 20-7F (ASCII text, the same in UTF-8) to
-// `out`; returns the bytes copied.
-inline std::size_t CopyAsciiRunPlain(const unsigned char* s, std::size_t n, char* out) {
-  std::size_t i = 0;
-  for (; i < n && s[i] >= 0x20 && s[i] < 0x80; ++i) out[i] = static_cast<char>(s[i]);
   return i;
 }
 
@@ -98,44 +87,11 @@ inline std::size_t WritePairRunAsUtf8(const unsigned char* s, std::size_t n, cha
   return i + WritePairRunAsUtf8Plain(s + i, n - i, out, table);
 }
 
-// The same as CopyAsciiRunPlain. It may also write into out[copied, n): `out` must have room for n bytes.
-inline std::size_t CopyAsciiRun(const unsigned char* s, std::size_t n, char* out) {
-  std::size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const int fits = _mm_movemask_epi8(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)));  // 20-7F: signed above 1F
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
-    if (fits != 0xFFFF) return i + static_cast<std::size_t>(__builtin_ctz(~static_cast<unsigned>(fits)));
-  }
-  return i + CopyAsciiRunPlain(s + i, n - i, out + i);
-}
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define PLUMEREAD_JIS_UTF8_RUNS_AVX2 1
-
-namespace wide {
-
-// As jis::CopyAsciiRun, 32 bytes at a time, for processors with AVX2 (ask HasAvx2 first).
-__attribute__((target("avx2"))) inline std::size_t CopyAsciiRun(const unsigned char* s, std::size_t n, char* out) {
-  std::size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    const int fits = _mm256_movemask_epi8(_mm256_cmpgt_epi8(bytes, _mm256_set1_epi8(0x1F)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
-    if (fits != -1) return i + static_cast<std::size_t>(__builtin_ctz(~static_cast<unsigned>(fits)));
-  }
-  return i + jis::CopyAsciiRun(s + i, n - i, out + i);
-}
-
-}  // namespace wide
-#endif
-
 #else
 
 inline std::size_t WritePairRunAsUtf8(const unsigned char* s, std::size_t n, char*& out, const unicode::Utf8OfCode* table) {
   return WritePairRunAsUtf8Plain(s, n, out, table);
 }
-inline std::size_t CopyAsciiRun(const unsigned char* s, std::size_t n, char* out) { return CopyAsciiRunPlain(s, n, out); }
 
 #endif
 

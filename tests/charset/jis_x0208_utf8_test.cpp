@@ -1,5 +1,6 @@
 // Tests of the UTF-8 of JIS X 0208 codes: the table against the plain reading of the codes' Shift_JIS
 // pairs through ICU, and the fast runs against their plain loops.
+#include "charset/jis_runs.h"
 #include "charset/jis_x0208_utf8.h"
 
 #include <gtest/gtest.h>
@@ -65,9 +66,9 @@ Written CallTextRun(TextRun run, const std::string& text) {
 }
 
 std::vector<TextRun> FastTextRuns() {
-  std::vector<TextRun> runs = {charset::jis::CopyAsciiRun};
-#if defined(PLUMEREAD_JIS_UTF8_RUNS_AVX2)
-  if (__builtin_cpu_supports("avx2")) runs.push_back(charset::jis::wide::CopyAsciiRun);
+  std::vector<TextRun> runs = {charset::jis::CopyTextRun<charset::jis::TextBytes::Ascii>};
+#if defined(PLUMEREAD_JIS_RUNS_AVX2)
+  if (__builtin_cpu_supports("avx2")) runs.push_back(charset::jis::wide::CopyTextRun<charset::jis::TextBytes::Ascii>);
 #endif
   return runs;
 }
@@ -104,7 +105,7 @@ TEST(JisX0208Utf8Test, FastRunsGiveWhatThePlainLoopsGive) {
       for (char& b : text) {
         if (random() % 7 == 0) b = static_cast<char>(kStops[random() % sizeof kStops]);
       }
-      const Written plainText = CallTextRun(charset::jis::CopyAsciiRunPlain, text);
+      const Written plainText = CallTextRun(charset::jis::CopyTextRunPlain<charset::jis::TextBytes::Ascii>, text);
       for (const TextRun run : FastTextRuns()) {
         const Written fastText = CallTextRun(run, text);
         ASSERT_EQ(fastText.read, plainText.read) << testing::PrintToString(text);
