@@ -62,6 +62,20 @@ void decode_groups_by_table(const unsigned char*& s, const unsigned char* end, u
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Stores the bytes of 32 six-bit values (one a byte) at `o`: four values to 24 bits per 32-bit lane,
+// then the three bytes of each lane side by side; exactly 24 bytes are stored, and they are returned
+// in the low 24 bytes of the result.
+__attribute__((target("avx2"))) inline __m256i StoreSixBitValues(__m256i values, unsigned char* o) {
+  const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+  const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+  const __m256i pack = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10,
+                                        9, 8, 14, 13, 12, -1, -1, -1, -1);
+  const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(groups, pack), _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(bytes));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), _mm256_extracti128_si256(bytes, 1));
+  return bytes;
+}
+
 // Decodes 32 characters to 24 bytes at `o` (exactly 24 are stored) and notes zero bytes among them.
 __attribute__((target("avx2"))) inline void decode_block(const unsigned char* s, unsigned char* o, __m256i& zeroSeen) {
   const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
@@ -82,14 +96,7 @@ __attribute__((target("avx2"))) inline void decode_block(const unsigned char* s,
   const __m256i known =
       _mm256_or_si256(_mm256_or_si256(upper, lower), _mm256_or_si256(digit, _mm256_or_si256(isPlus, isSlash)));
   const __m256i values = _mm256_and_si256(_mm256_add_epi8(c, shift), known);
-  // Four 6-bit values to 24 bits per 32-bit lane, then three bytes of each lane side by side.
-  const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
-  const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-  const __m256i pack = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10,
-                                        9, 8, 14, 13, 12, -1, -1, -1, -1);
-  const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(groups, pack), _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(bytes));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), _mm256_extracti128_si256(bytes, 1));
+  const __m256i bytes = StoreSixBitValues(values, o);
   zeroSeen = _mm256_or_si256(zeroSeen, _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()),
                                                         _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0)));
 }
@@ -128,13 +135,7 @@ __attribute__((target("avx2"))) inline void decode_clean_block(const unsigned ch
   outside = _mm256_or_si256(outside, _mm256_and_si256(marks, charMask));
   const __m256i slash = _mm256_cmpeq_epi8(c, _mm256_set1_epi8('/'));
   const __m256i values = _mm256_add_epi8(c, _mm256_shuffle_epi8(offsets, _mm256_add_epi8(high, slash)));
-  const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
-  const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-  const __m256i pack = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10,
-                                        9, 8, 14, 13, 12, -1, -1, -1, -1);
-  const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(groups, pack), _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(bytes));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), _mm256_extracti128_si256(bytes, 1));
+  const __m256i bytes = StoreSixBitValues(values, o);
   zeros = _mm256_or_si256(zeros, _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()), byteMask));
 }
 
