@@ -50,23 +50,7 @@ std::string RandomText(std::mt19937& random) {
 
 TEST(EucJpConverterTest, PiecesGiveWhatByteByByteGives) {
   std::mt19937 random(8080);
-  for (const auto unmappable : {charset::Unmappable::Substitute, charset::Unmappable::Keep}) {
-    for (const auto breaks : {charset::LineBreaks::CrLf, charset::LineBreaks::Lf}) {
-      for (int n = 0; n < 1500; ++n) {
-        const std::string text = RandomText(random);
-        const std::string expected = charset_test::ConvertByteByByte<charset::EucJpConverter>(unmappable, breaks, text);
-        ASSERT_EQ(Convert(unmappable, breaks, text, {}), expected) << testing::PrintToString(text);
-        std::vector<std::size_t> cuts;
-        for (std::size_t at = 0; at < text.size(); at += 1 + random() % 40) cuts.push_back(at);
-        ASSERT_EQ(Convert(unmappable, breaks, text, cuts), expected) << testing::PrintToString(text);
-        if (n % 50 == 0) {  // one cut at every place
-          for (std::size_t at = 0; at <= text.size(); ++at) {
-            ASSERT_EQ(Convert(unmappable, breaks, text, {at}), expected) << at << testing::PrintToString(text);
-          }
-        }
-      }
-    }
-  }
+  charset_test::ExpectPiecesGiveWhatByteByByteGives<charset::EucJpConverter>(random, RandomText);
 }
 
 // Runs longer than a block, ended by every way out of them, give the known characters.

@@ -1,7 +1,10 @@
 // Feeding a character-code converter its text in pieces, for the tests that compare the fast runs
 // (taken within a piece) with the byte rules (all a one-byte piece leaves to them).
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstddef>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,29 @@ std::string ConvertByteByByte(charset::Unmappable unmappable, charset::LineBreak
   std::vector<std::size_t> cuts;
   for (std::size_t k = 1; k < text.size(); ++k) cuts.push_back(k);
   return Convert<Converter>(unmappable, breaks, text, cuts);
+}
+
+// For texts of `randomText`, in both result forms and both line-break forms: the converter fed the
+// text whole, cut at random places and (for every fiftieth text) cut once at every place writes what
+// it writes fed one byte at a time.
+template <typename Converter, typename RandomText>
+void ExpectPiecesGiveWhatByteByByteGives(std::mt19937& random, RandomText randomText, int texts = 1500) {
+  for (const auto unmappable : {charset::Unmappable::Substitute, charset::Unmappable::Keep}) {
+    for (const auto breaks : {charset::LineBreaks::CrLf, charset::LineBreaks::Lf}) {
+      for (int n = 0; n < texts; ++n) {
+        const std::string text = randomText(random);
+        const std::string expected = ConvertByteByByte<Converter>(unmappable, breaks, text);
+        ASSERT_EQ(Convert<Converter>(unmappable, breaks, text, {}), expected) << testing::PrintToString(text);
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = 0; at < text.size(); at += 1 + random() % 40) cuts.push_back(at);
+        ASSERT_EQ(Convert<Converter>(unmappable, breaks, text, cuts), expected) << testing::PrintToString(text);
+        if (n % 50 != 0) continue;
+        for (std::size_t at = 0; at <= text.size(); ++at) {
+          ASSERT_EQ(Convert<Converter>(unmappable, breaks, text, {at}), expected) << at << testing::PrintToString(text);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace charset_test

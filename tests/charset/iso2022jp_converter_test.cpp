@@ -20,10 +20,6 @@ std::string Convert(charset::Unmappable unmappable, charset::LineBreaks breaks, 
   return charset_test::Convert<charset::Iso2022JpConverter>(unmappable, breaks, text, cuts);
 }
 
-std::string ConvertByteByByte(charset::Unmappable unmappable, charset::LineBreaks breaks, const std::string& text) {
-  return charset_test::ConvertByteByByte<charset::Iso2022JpConverter>(unmappable, breaks, text);
-}
-
 // A mail-like text: kanji runs of any length, ASCII runs, escapes whole and broken, line breaks of
 // every kind (also inside kanji runs), SO / SI, and bytes that fit nowhere.
 std::string RandomText(std::mt19937& random) {
@@ -48,23 +44,7 @@ std::string RandomText(std::mt19937& random) {
 
 TEST(Iso2022JpConverterTest, PiecesGiveWhatByteByByteGives) {
   std::mt19937 random(2022);
-  for (const auto unmappable : {charset::Unmappable::Substitute, charset::Unmappable::Keep}) {
-    for (const auto breaks : {charset::LineBreaks::CrLf, charset::LineBreaks::Lf}) {
-      for (int n = 0; n < 1500; ++n) {
-        const std::string text = RandomText(random);
-        const std::string expected = ConvertByteByByte(unmappable, breaks, text);
-        ASSERT_EQ(Convert(unmappable, breaks, text, {}), expected) << testing::PrintToString(text);
-        std::vector<std::size_t> cuts;
-        for (std::size_t at = 0; at < text.size(); at += 1 + random() % 40) cuts.push_back(at);
-        ASSERT_EQ(Convert(unmappable, breaks, text, cuts), expected) << testing::PrintToString(text);
-        if (n % 50 == 0) {  // one cut at every place
-          for (std::size_t at = 0; at <= text.size(); ++at) {
-            ASSERT_EQ(Convert(unmappable, breaks, text, {at}), expected) << at << testing::PrintToString(text);
-          }
-        }
-      }
-    }
-  }
+  charset_test::ExpectPiecesGiveWhatByteByByteGives<charset::Iso2022JpConverter>(random, RandomText);
 }
 
 // Runs longer than a block, ended by every way out of the two-byte mode, give the known characters.
