@@ -6,13 +6,6 @@
 #include "charset/unicode_conversion.h"
 
 namespace decoder {
-namespace {
-
-// A run longer than this without a byte after which the text may be cut is cut after its last whole
-// character.
-constexpr std::size_t kLongestHeldRun = std::size_t{1} << 20;
-
-}  // namespace
 
 void TerminalTextSink::Write(std::string_view bytes) {
   // What is held back never holds a byte after which the text may be cut, so the text up to the last
@@ -20,7 +13,7 @@ void TerminalTextSink::Write(std::string_view bytes) {
   const auto last = std::find_if(bytes.rbegin(), bytes.rend(), unicode::Cp932MayBeCutAfter);
   if (last == bytes.rend()) {
     pending_.append(bytes);
-    if (pending_.size() > kLongestHeldRun) PassLongRun();
+    if (pending_.size() > unicode::kLongestHeldCp932Run) PassLongRun();
     return;
   }
   const std::size_t cut = static_cast<std::size_t>(bytes.rend() - last);

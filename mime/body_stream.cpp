@@ -186,6 +186,36 @@ void DecodeLines(const SourceText& source, std::size_t from, std::size_t to, Tra
 
 // ---- First pass: the facts of the decoded text ----
 
+// Whether no run of a text, fed in pieces, goes on for longer than a quarter of the longest run the
+// cp932 edge holds back without a byte below 40 (each of which comes out as a byte the edge may cut
+// after): then, whatever form its characters take (at most three bytes of cp932 for each byte), the
+// edge never cuts a run of it for its length, and reads the UTF-8 form and the cp932 form alike.
+class RunLengthCheck {
+ public:
+  void Feed(const unsigned char* s, std::size_t n) {
+    const std::size_t from = at_, to = at_ + n;
+    at_ = to;
+    while (short_ && n > 0) {
+      // The next such byte must come at or before `limit`: looked for from there back.
+      const std::size_t limit = afterLast_ + kLongest;
+      const std::size_t high = std::min(limit, to - 1);
+      const std::size_t low = std::max(afterLast_, from);
+      std::size_t k = high + 1;
+      while (k > low && s[k - 1 - from] >= 0x40) --k;
+      if (k > low) afterLast_ = k;
+      else if (limit < to) short_ = false;
+      if (limit >= to - 1) return;
+    }
+  }
+  bool Short() const { return short_ && at_ - afterLast_ <= kLongest; }
+
+ private:
+  static constexpr std::size_t kLongest = unicode::kLongestHeldCp932Run / 4;
+  std::size_t at_ = 0;         // bytes fed
+  std::size_t afterLast_ = 0;  // just after the last byte below 40 found
+  bool short_ = true;
+};
+
 struct Facts {
   bool empty = true;             // D has no bytes
   std::size_t length = 0;        // bytes of D
@@ -200,6 +230,7 @@ struct Facts {
   // that the check stops there: an ISO-2022-JP body is not read through for it.
   bool utf8EndsAtEsc = false;
   std::size_t multiByte = 0;     // UTF-8 lead bytes (C0-FF) seen, counted up to two
+  RunLengthCheck runs;           // whether D's runs are short enough for the UTF-8 form
 };
 
 // Counts the bytes from C0 on (the lead bytes of UTF-8's multi-byte sequences) into `count`, up to two.
@@ -224,6 +255,7 @@ class FactsReceiver {
     f_.empty = false;
     if (const std::size_t end = NonBlankEnd(s, n); end > 0) f_.trimmedLength = f_.length + end;
     f_.length += n;
+    f_.runs.Feed(s, n);
     if (!f_.hasEsc && std::memchr(s, kEsc, n) != nullptr) f_.hasEsc = true;
     if (f_.checkUtf8 && !(f_.hasEsc && f_.utf8EndsAtEsc)) {
       f_.utf8.Feed(s, n);
@@ -266,6 +298,7 @@ Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool c
   const std::string_view t(reinterpret_cast<const char*>(s), f.trimmedLength);
   f.hasEsc = t.find(static_cast<char>(kEsc)) != std::string_view::npos;
   f.hasEscDollarB = f.hasEsc && t.find(kEscDollarB) != std::string_view::npos;
+  f.runs.Feed(s, f.trimmedLength);
   if (checkUtf8 && !(f.hasEsc && utf8EndsAtEsc)) {
     f.checkUtf8 = true;
     f.utf8.Feed(s, f.trimmedLength);
@@ -283,8 +316,11 @@ using Conversion = std::optional<charset::CharacterCode>;
 // Takes T's bytes in pieces and writes them converted, every line break as CR LF.
 class ConvertingWriter {
  public:
-  ConvertingWriter(Conversion conversion, TextStream& out, charset::Unmappable unmappable)
-      : out_(out), twoForms_(conversion == charset::CharacterCode::Iso2022Jp && out.TakesUtf8()) {
+  // `shortRuns`: the text's runs are short enough for a UTF-8 text to be written in two forms.
+  ConvertingWriter(Conversion conversion, TextStream& out, charset::Unmappable unmappable, bool shortRuns)
+      : out_(out),
+        twoForms_(out.TakesUtf8() && (conversion == charset::CharacterCode::Iso2022Jp ||
+                                      (conversion == charset::CharacterCode::Utf8 && shortRuns))) {
     constexpr charset::LineBreaks kCrLf = charset::LineBreaks::CrLf;
     if (!conversion) return;
     switch (*conversion) {
@@ -301,7 +337,8 @@ class ConvertingWriter {
           using Converter = std::decay_t<decltype(converter)>;
           if constexpr (std::is_same_v<Converter, std::monostate>) {
             out_.Write(std::string_view(reinterpret_cast<const char*>(s), n));
-          } else if constexpr (std::is_same_v<Converter, charset::Iso2022JpConverter>) {
+          } else if constexpr (std::is_same_v<Converter, charset::Iso2022JpConverter> ||
+                               std::is_same_v<Converter, charset::Utf8ToCp932Converter>) {
             if (twoForms_) WriteInTwoForms(converter, s, n);
             else WriteInPieces(converter, s, n);
           } else {
@@ -315,7 +352,8 @@ class ConvertingWriter {
     std::visit(
         [&](auto& converter) {
           using Converter = std::decay_t<decltype(converter)>;
-          if constexpr (std::is_same_v<Converter, charset::Iso2022JpConverter>) {
+          if constexpr (std::is_same_v<Converter, charset::Iso2022JpConverter> ||
+                        std::is_same_v<Converter, charset::Utf8ToCp932Converter>) {
             if (twoForms_) {
               while (!converter.FinishInTwoForms(ReserveFor(converter, 0))) Commit();
               Commit();
@@ -339,17 +377,19 @@ class ConvertingWriter {
     }
   }
 
-  // An ISO-2022-JP body for a sink that takes UTF-8: each piece in the form the converter writes.
-  void WriteInTwoForms(charset::Iso2022JpConverter& converter, const unsigned char* s, std::size_t n) {
+  // An ISO-2022-JP or UTF-8 body for a sink that takes UTF-8: each piece in the form the converter writes.
+  template <typename Converter>
+  void WriteInTwoForms(Converter& converter, const unsigned char* s, std::size_t n) {
     for (std::size_t done = 0; done < n;) {
       const std::size_t piece = std::min(n - done, kBatch);
-      done += converter.ConvertInTwoForms(reinterpret_cast<const char*>(s + done), piece, ReserveFor(converter, piece));
+      done += converter.ConvertInTwoForms(Bytes(s + done, converter), piece, ReserveFor(converter, piece));
       Commit();
     }
   }
 
-  char*& ReserveFor(const charset::Iso2022JpConverter& converter, std::size_t piece) {
-    const std::size_t room = charset::Iso2022JpConverter::RoomFor(piece);
+  template <typename Converter>
+  char*& ReserveFor(const Converter& converter, std::size_t piece) {
+    const std::size_t room = Converter::RoomFor(piece);
     reserved_ = converter.WritingUtf8() ? out_.ReserveUtf8(room) : out_.Reserve(room);
     return reserved_;
   }
@@ -363,7 +403,7 @@ class ConvertingWriter {
   }
 
   TextStream& out_;
-  const bool twoForms_;      // an ISO-2022-JP body written as UTF-8 where it can be
+  const bool twoForms_;      // an ISO-2022-JP or UTF-8 body written as UTF-8 where it can be
   char* reserved_ = nullptr;  // where the converter writes, when it writes in two forms
   std::variant<std::monostate, charset::Iso2022JpConverter, charset::EucJpConverter, charset::Utf8ToCp932Converter> converter_;
 };
@@ -551,7 +591,7 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
       return;
     }
     // Every converter reads CR LF, CR and LF alike, so the source's own bytes stand for the lines.
-    ConvertingWriter writer(conversion, out, reading.unmappable);
+    ConvertingWriter writer(conversion, out, reading.unmappable, facts.runs.Short());
     PassProgress second(progress, from, to, 1);
     const auto* s = reinterpret_cast<const unsigned char*>(source.bytes.data()) + bytesFrom;
     for (std::size_t done = 0; done < facts.trimmedLength;) {
@@ -564,7 +604,7 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
     return;
   }
 
-  ConvertingWriter writer(conversion, out, reading.unmappable);
+  ConvertingWriter writer(conversion, out, reading.unmappable, facts.runs.Short());
   TrimmedReceiver receiver(writer, facts, scratch.held);
   PassProgress second(progress, from, to, 1);
   DecodeLines(source, from, to, encoding, scratch.decoded, second, receiver);
