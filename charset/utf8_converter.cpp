@@ -433,22 +433,26 @@ inline bool EightPlainAscii(const unsigned char* s) {
 
 }  // namespace
 
+std::vector<unicode::Utf8OfCode> Utf8ToCp932Converter::MakeEdgeReadings(Unmappable unmappable) {
+  std::vector<unicode::Utf8OfCode> readings;
+  const Utf8ToCp932Converter probe(unmappable, Breaks::AsTheyAre);
+  if (!probe.Ready()) return readings;
+  readings.resize(0x10000, unicode::Utf8OfCode{{0, 0, 0}, kReadInContext});
+  for (std::uint32_t cp = 0x80; cp < 0x10000; ++cp) {
+    char form[8];
+    readings[cp] = EdgeReadingOf(form, static_cast<std::size_t>(probe.WriteCodePoint(cp, form, false) - form));
+  }
+  return readings;
+}
+
 const unicode::Utf8OfCode* Utf8ToCp932Converter::EdgeReadings(Unmappable unmappable) {
-  const auto make = [](Unmappable u) {
-    std::vector<unicode::Utf8OfCode> readings;
-    const Utf8ToCp932Converter probe(u, Breaks::AsTheyAre);
-    if (!probe.Ready()) return readings;
-    readings.resize(0x10000, unicode::Utf8OfCode{{0, 0, 0}, kReadInContext});
-    for (std::uint32_t cp = 0x80; cp < 0x10000; ++cp) {
-      char form[8];
-      readings[cp] = EdgeReadingOf(form, static_cast<std::size_t>(probe.WriteCodePoint(cp, form, false) - form));
-    }
-    return readings;
-  };
-  static const std::vector<unicode::Utf8OfCode> substituted = make(Unmappable::Substitute);
-  static const std::vector<unicode::Utf8OfCode> kept = make(Unmappable::Keep);
-  const auto& readings = unmappable == Unmappable::Keep ? kept : substituted;
-  return readings.empty() ? nullptr : readings.data();
+  // Each made only when a text of its kind is first written in two forms.
+  if (unmappable == Unmappable::Keep) {
+    static const std::vector<unicode::Utf8OfCode> kept = MakeEdgeReadings(Unmappable::Keep);
+    return kept.empty() ? nullptr : kept.data();
+  }
+  static const std::vector<unicode::Utf8OfCode> substituted = MakeEdgeReadings(Unmappable::Substitute);
+  return substituted.empty() ? nullptr : substituted.data();
 }
 
 void Utf8ToCp932Converter::WriteCp932(const char* cp932, std::size_t n, char*& out) {
@@ -512,9 +516,7 @@ std::size_t Utf8ToCp932Converter::ConvertInTwoForms(const unsigned char* s, std:
     partialSize_ = 0;
     if (!PutInTwoForms(cp, out, leading())) return done();
   }
-  static const unicode::Utf8OfCode* const substitutedReadings = EdgeReadings(Unmappable::Substitute);
-  static const unicode::Utf8OfCode* const keptReadings = EdgeReadings(Unmappable::Keep);
-  const unicode::Utf8OfCode* const readings = keep_ ? keptReadings : substitutedReadings;
+  const unicode::Utf8OfCode* const readings = EdgeReadings(keep_ ? Unmappable::Keep : Unmappable::Substitute);
   const bool utf8 = utf8Form_;
   bool afterCr = afterCr_;
   while (i < n) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "charset/kept_character.h"
 #include "charset/unicode_conversion.h"
@@ -91,6 +92,7 @@ class Utf8ToCp932Converter {
   // What the cp932 edge writes for each BMP code point's cp932 form (from U+0080 on), made at first
   // use from the converter's forms and the edge's table.
   static const unicode::Utf8OfCode* EdgeReadings(Unmappable unmappable);
+  static std::vector<unicode::Utf8OfCode> MakeEdgeReadings(Unmappable unmappable);
   // One character other than ASCII in the form of the moment: false when it leaves the UTF-8 form
   // (its cp932 form is then carried to the next call).
   bool PutInTwoForms(std::uint32_t cp, char*& out, bool leading);
