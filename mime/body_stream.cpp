@@ -316,11 +316,11 @@ using Conversion = std::optional<charset::CharacterCode>;
 // Takes T's bytes in pieces and writes them converted, every line break as CR LF.
 class ConvertingWriter {
  public:
-  // `shortRuns`: the text's runs are short enough for a UTF-8 text to be written in two forms.
-  ConvertingWriter(Conversion conversion, TextStream& out, charset::Unmappable unmappable, bool shortRuns)
+  // `utf8InTwoForms`: a UTF-8 text may be written in two forms (UsesTwoForms).
+  ConvertingWriter(Conversion conversion, TextStream& out, charset::Unmappable unmappable, bool utf8InTwoForms)
       : out_(out),
         twoForms_(out.TakesUtf8() && (conversion == charset::CharacterCode::Iso2022Jp ||
-                                      (conversion == charset::CharacterCode::Utf8 && shortRuns))) {
+                                      (conversion == charset::CharacterCode::Utf8 && utf8InTwoForms))) {
     constexpr charset::LineBreaks kCrLf = charset::LineBreaks::CrLf;
     if (!conversion) return;
     switch (*conversion) {
@@ -484,6 +484,13 @@ void WriteWholeText(const SourceText& source, std::size_t from, std::size_t to, 
   out.Write(decoded);
 }
 
+// Whether a UTF-8 text goes to a sink that takes UTF-8 in two forms: its runs are short enough
+// (RunLengthCheck), and it is long enough to repay the table the converter makes for it on first use.
+bool UsesTwoForms(const Facts& f) {
+  constexpr std::size_t kLeastText = 256 * 1024;
+  return f.trimmedLength >= kLeastText && f.runs.Short();
+}
+
 // How T converts, from the facts; false when the facts do not settle it.
 bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& conversion) {
   // convert_japanese_text hands back a text of at most two bytes that starts with a line break;
@@ -591,7 +598,7 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
       return;
     }
     // Every converter reads CR LF, CR and LF alike, so the source's own bytes stand for the lines.
-    ConvertingWriter writer(conversion, out, reading.unmappable, facts.runs.Short());
+    ConvertingWriter writer(conversion, out, reading.unmappable, UsesTwoForms(facts));
     PassProgress second(progress, from, to, 1);
     const auto* s = reinterpret_cast<const unsigned char*>(source.bytes.data()) + bytesFrom;
     for (std::size_t done = 0; done < facts.trimmedLength;) {
@@ -604,7 +611,7 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
     return;
   }
 
-  ConvertingWriter writer(conversion, out, reading.unmappable, facts.runs.Short());
+  ConvertingWriter writer(conversion, out, reading.unmappable, UsesTwoForms(facts));
   TrimmedReceiver receiver(writer, facts, scratch.held);
   PassProgress second(progress, from, to, 1);
   DecodeLines(source, from, to, encoding, scratch.decoded, second, receiver);
