@@ -1014,4 +1014,11 @@ bool DropsCodePointAboveBmp(char32_t c) { return c >= 0x10000 && IsDroppedCodePo
 
 bool HasCp932FormOfItsOwn(char32_t c) { return c < 0x80 || RoundTripSet::Get().Contains(static_cast<UChar32>(c)); }
 
+Utf8OfCode Cp932ByteAsUtf8(unsigned char byte) {
+  if (byte < 0x80 || charset::is_sjis_lead(byte)) return Utf8OfCode{{0, 0, 0}, 0};
+  const Cp932Utf8Pairs::Entry e = Cp932Utf8Pairs::Get().Data()[PairIndex(byte, 0)];
+  if ((e.sizes & 0xF0) != 1 << 4) return Utf8OfCode{{0, 0, 0}, 0};
+  return Utf8OfCode{{e.bytes[0], e.bytes[1], e.bytes[2]}, static_cast<unsigned char>(e.sizes & 0x0F)};
+}
+
 }  // namespace unicode

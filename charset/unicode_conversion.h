@@ -53,6 +53,10 @@ constexpr std::size_t Cp932AsUtf8Room(std::size_t size) { return 3 * size + 4; }
 // own, and no CR LF is cut there.
 constexpr bool Cp932MayBeCutAfter(char c) { return static_cast<unsigned char>(c) < 0x40 && c != '\r'; }
 
+// The longest run of text without such a byte that a writer converting cp932 in pieces holds back; a
+// longer one is cut after its last whole character.
+constexpr std::size_t kLongestHeldCp932Run = std::size_t{1} << 20;
+
 // Cp932ToUtf8 written at `out`, which has room for Cp932AsUtf8Room(cp932.size()) bytes; returns the
 // end of what was written. With LineEnds::Lf, the same as Cp932ToUtf8 of the text with each CR LF
 // made LF.
@@ -90,5 +94,9 @@ bool DropsCodePointAboveBmp(char32_t c);
 
 // Whether cp932 has a code that reads back as this character (ASCII included).
 bool HasCp932FormOfItsOwn(char32_t c);
+
+// As Cp932PairAsUtf8 for a single-byte code (no lead byte, no ASCII), which the writer then reads
+// from its table wherever a character starts there.
+Utf8OfCode Cp932ByteAsUtf8(unsigned char byte);
 
 }  // namespace unicode

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -364,9 +365,9 @@ const std::uint16_t* Utf8ToCp932Converter::Forms(Unmappable unmappable) {
   return unicode::Cp932FormsOfBmp(unmappable);
 }
 
-char* Utf8ToCp932Converter::WriteCodePoint(std::uint32_t cp, char* out) const {
+char* Utf8ToCp932Converter::WriteCodePoint(std::uint32_t cp, char* out, bool leading) const {
   if (keep_ && (cp >= 0x10000 || forms_[cp] == unicode::kKeepCharacterForm)) {
-    if (cp == 0xFEFF && atStart_ && out == firstOut_) return out;  // a leading byte-order mark goes
+    if (cp == 0xFEFF && leading) return out;  // a leading byte-order mark goes
     return PutKeptCharacter(out, static_cast<char32_t>(cp));
   }
   if (cp >= 0x10000) {
@@ -475,10 +476,219 @@ char* Utf8ToCp932Converter::Convert(const unsigned char* s, std::size_t n, char*
 
 char* Utf8ToCp932Converter::PutCodePoint(std::uint32_t cp, char* out) {
   char* const start = out;
-  out = WriteCodePoint(cp, out);
+  out = WriteCodePoint(cp, out, atStart_ && out == firstOut_);
   // A character that is dropped leaves a CR and an LF around it next to each other: one line break.
   if (out != start) afterCr_ = false;
   return out;
+}
+
+// ---- Two forms: UTF-8 where the edge's reading is known, cp932 elsewhere ----
+
+namespace {
+
+// The length of an edge reading that is not known apart from the text around it.
+constexpr unsigned char kReadInContext = 0xFF;
+
+// What the cp932 edge writes for the cp932 form of one character, wherever a character starts there
+// (length kReadInContext where that depends on what is around it).
+unicode::Utf8OfCode EdgeReadingOf(const char* cp932, std::size_t n) {
+  const auto* b = reinterpret_cast<const unsigned char*>(cp932);
+  unicode::Utf8OfCode reading{{0, 0, 0}, kReadInContext};
+  if (n == 0) {
+    reading.length = 0;  // a character dropped
+  } else if (n == 1 && b[0] < 0x80) {
+    if (b[0] != '\r') reading = unicode::Utf8OfCode{{cp932[0], 0, 0}, 1};  // a CR may be taken with an LF
+  } else if (n == 1) {
+    reading = unicode::Cp932ByteAsUtf8(b[0]);
+  } else if (n == 2) {
+    reading = unicode::Cp932PairAsUtf8(b[0], b[1]);
+  }
+  if (n != 0 && reading.length == 0) reading.length = kReadInContext;
+  return reading;
+}
+
+// Whether the eight bytes at `s` are all 20-7F: ASCII that is no control byte, the same in both forms.
+inline bool EightPlainAscii(const unsigned char* s) {
+  std::uint64_t word;
+  std::memcpy(&word, s, 8);
+  // A byte below 20 borrows and sets its top bit, unless a byte below it already did.
+  return ((word | (word - 0x2020202020202020ULL)) & 0x8080808080808080ULL) == 0;
+}
+
+}  // namespace
+
+std::vector<unicode::Utf8OfCode> Utf8ToCp932Converter::MakeEdgeReadings(Unmappable unmappable) {
+  std::vector<unicode::Utf8OfCode> readings;
+  const Utf8ToCp932Converter probe(unmappable, Breaks::AsTheyAre);
+  if (!probe.Ready()) return readings;
+  readings.resize(0x10000, unicode::Utf8OfCode{{0, 0, 0}, kReadInContext});
+  for (std::uint32_t cp = 0x80; cp < 0x10000; ++cp) {
+    char form[8];
+    readings[cp] = EdgeReadingOf(form, static_cast<std::size_t>(probe.WriteCodePoint(cp, form, false) - form));
+  }
+  return readings;
+}
+
+const unicode::Utf8OfCode* Utf8ToCp932Converter::EdgeReadings(Unmappable unmappable) {
+  // Each made only when a text of its kind is first written in two forms.
+  if (unmappable == Unmappable::Keep) {
+    static const std::vector<unicode::Utf8OfCode> kept = MakeEdgeReadings(Unmappable::Keep);
+    return kept.empty() ? nullptr : kept.data();
+  }
+  static const std::vector<unicode::Utf8OfCode> substituted = MakeEdgeReadings(Unmappable::Substitute);
+  return substituted.empty() ? nullptr : substituted.data();
+}
+
+void Utf8ToCp932Converter::WriteCp932(const char* cp932, std::size_t n, char*& out) {
+  std::memcpy(out, cp932, n);
+  out += n;
+  if (n == 0) return;
+  if (static_cast<unsigned char>(cp932[0]) < 0x80) {
+    for (std::size_t k = 0; k < n; ++k) {
+      if (unicode::Cp932MayBeCutAfter(cp932[k])) clean_ = true;  // the edge reads on from here as from the start
+      else if (cp932[k] == '\r') clean_ = false;                 // it may take the LF after it
+    }
+  } else if (EdgeReadingOf(cp932, n).length == kReadInContext) {
+    clean_ = false;  // read some other way, which may take in what follows
+  }
+}
+
+bool Utf8ToCp932Converter::PutInTwoForms(std::uint32_t cp, char*& out, bool leading) {
+  char form[8];
+  const std::size_t n = static_cast<std::size_t>(WriteCodePoint(cp, form, leading) - form);
+  if (n != 0) afterCr_ = false;  // as PutCodePoint
+  if (!utf8Form_) {
+    WriteCp932(form, n, out);
+    utf8Form_ = clean_;
+    return !utf8Form_;
+  }
+  const unicode::Utf8OfCode reading = EdgeReadingOf(form, n);
+  if (reading.length != kReadInContext) {
+    std::memcpy(out, reading.bytes, 3);
+    out += reading.length;
+    return true;
+  }
+  std::memcpy(carry_, form, n);
+  carryLength_ = static_cast<unsigned char>(n);
+  utf8Form_ = false;
+  return false;
+}
+
+std::size_t Utf8ToCp932Converter::ConvertInTwoForms(const unsigned char* s, std::size_t n, char*& out) {
+  char* const start = out;
+  const auto leading = [&] { return atStart_ && out == start; };
+  std::size_t i = 0;
+  const auto done = [&] {
+    if (out != start) atStart_ = false;
+    return i;
+  };
+  if (carryLength_ != 0 && !utf8Form_) {
+    const std::size_t carried = carryLength_;
+    carryLength_ = 0;
+    WriteCp932(carry_, carried, out);
+    if (clean_) {
+      utf8Form_ = true;
+      return done();
+    }
+  }
+  // A character begun in the last piece is completed first.
+  while (partialSize_ > 0 && i < n) {
+    partial_[partialSize_++] = s[i++];
+    if (partialSize_ < partialNeed_) continue;
+    std::uint32_t cp = partial_[0] & (partialNeed_ == 2 ? 0x1F : partialNeed_ == 3 ? 0x0F : 0x07);
+    for (int k = 1; k < partialNeed_; ++k) cp = (cp << 6) | (partial_[k] & 0x3F);
+    partialSize_ = 0;
+    if (!PutInTwoForms(cp, out, leading())) return done();
+  }
+  const unicode::Utf8OfCode* const readings = EdgeReadings(keep_ ? Unmappable::Keep : Unmappable::Substitute);
+  const bool utf8 = utf8Form_;
+  bool afterCr = afterCr_;
+  while (i < n) {
+    if (utf8) {
+      while (n - i >= 8 && EightPlainAscii(s + i)) {
+        std::memcpy(out, s + i, 8);
+        out += 8;
+        i += 8;
+        afterCr = false;
+      }
+      // The common case in Japanese text: three-byte characters, read straight from the table.
+      while (n - i >= 3 && (s[i] & 0xF0u) == 0xE0) {
+        const unicode::Utf8OfCode reading = readings[(s[i] & 0x0Fu) << 12 | (s[i + 1] & 0x3Fu) << 6 | (s[i + 2] & 0x3Fu)];
+        if (reading.length == kReadInContext) break;
+        std::memcpy(out, &reading, 4);
+        out += reading.length;
+        afterCr = afterCr && reading.length == 0;
+        i += 3;
+      }
+      if (i == n) break;
+    }
+    const unsigned b = s[i];
+    if (b < 0x80) {
+      ++i;
+      const bool lineBreak = b == '\r' || b == '\n';
+      if (b == '\n' && afterCr) {
+        afterCr = false;
+        continue;
+      }
+      afterCr = b == '\r';
+      if (utf8) {
+        *out++ = lineBreak ? '\n' : static_cast<char>(b);
+        continue;
+      }
+      // CR LF, a lone CR and a lone LF each become CR LF.
+      const char ascii[2] = {lineBreak ? '\r' : static_cast<char>(b), '\n'};
+      WriteCp932(ascii, lineBreak ? 2 : 1, out);
+      if (clean_) {
+        utf8Form_ = true;
+        break;
+      }
+      continue;
+    }
+    const int length = SequenceLength(b);
+    if (length == 0) {  // not strict UTF-8: cannot happen after the check, and writes nothing
+      ++i;
+      continue;
+    }
+    if (n - i < static_cast<std::size_t>(length)) {
+      partialNeed_ = length;
+      partialSize_ = static_cast<int>(n - i);
+      std::memcpy(partial_, s + i, n - i);
+      i = n;
+      break;
+    }
+    std::uint32_t cp;
+    if (length == 3) {
+      cp = (b & 0x0Fu) << 12 | (s[i + 1] & 0x3Fu) << 6 | (s[i + 2] & 0x3Fu);
+    } else if (length == 2) {
+      cp = (b & 0x1Fu) << 6 | (s[i + 1] & 0x3Fu);
+    } else {
+      cp = (b & 0x07u) << 18 | (s[i + 1] & 0x3Fu) << 12 | (s[i + 2] & 0x3Fu) << 6 | (s[i + 3] & 0x3Fu);
+    }
+    i += static_cast<std::size_t>(length);
+    if (utf8 && cp < 0x10000) {
+      const unicode::Utf8OfCode reading = readings[cp];
+      if (reading.length != kReadInContext) {
+        std::memcpy(out, &reading, 4);
+        out += reading.length;
+        afterCr = afterCr && reading.length == 0;
+        continue;
+      }
+    }
+    afterCr_ = afterCr;
+    const bool sameForm = PutInTwoForms(cp, out, leading());
+    afterCr = afterCr_;
+    if (!sameForm) break;
+  }
+  afterCr_ = afterCr;
+  return done();
+}
+
+bool Utf8ToCp932Converter::FinishInTwoForms(char*& out) {
+  if (carryLength_ != 0 && !utf8Form_) {
+    WriteCp932(carry_, carryLength_, out);
+    carryLength_ = 0;
+  }
+  return carryLength_ == 0;
 }
 
 std::optional<std::string> ConvertStrictUtf8(std::string_view utf8, Unmappable unmappable) {

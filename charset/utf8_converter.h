@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "charset/kept_character.h"
+#include "charset/unicode_conversion.h"
 
 namespace charset {
 
@@ -69,9 +71,36 @@ class Utf8ToCp932Converter {
   // Converts the next `n` bytes into `out`; returns the end of what was written.
   char* Convert(const unsigned char* s, std::size_t n, char* out);
 
+  // For a sink that takes UTF-8 text besides Shift_JIS text and converts the latter with the cp932
+  // edge (WriteCp932AsUtf8, kept characters read, CR LF as LF): the converter (made with Breaks::CrLf)
+  // writes what the edge would write for its cp932 form, as UTF-8 with LF line breaks, wherever the
+  // edge reads that form the same way whatever precedes and follows it: after a byte at which the
+  // edge may cut the text (Cp932MayBeCutAfter), for ASCII and for the characters whose form the edge
+  // reads from its table. The rest (the text up to the first such byte, and from a kept character or
+  // a form the edge reads some other way up to the next such byte) stays in the cp932 form.
+  // The form the next bytes are written in.
+  bool WritingUtf8() const { return utf8Form_; }
+  // Converts the next `n` bytes, or fewer when the form changes, into `out` (room as above), written
+  // in the form WritingUtf8 gave; returns the bytes read and moves `out` on.
+  std::size_t ConvertInTwoForms(const unsigned char* s, std::size_t n, char*& out);
+  // The end of the text, in the form WritingUtf8 gives (room for RoomFor(0)); false when the rest is
+  // to be written in the other form: then it is called again.
+  bool FinishInTwoForms(char*& out);
+
  private:
   char* PutCodePoint(std::uint32_t cp, char* out);
-  char* WriteCodePoint(std::uint32_t cp, char* out) const;
+  // The cp932 form of a character; `leading` when nothing has been written before it.
+  char* WriteCodePoint(std::uint32_t cp, char* out, bool leading) const;
+  // What the cp932 edge writes for each BMP code point's cp932 form (from U+0080 on), made at first
+  // use from the converter's forms and the edge's table.
+  static const unicode::Utf8OfCode* EdgeReadings(Unmappable unmappable);
+  static std::vector<unicode::Utf8OfCode> MakeEdgeReadings(Unmappable unmappable);
+  // One character other than ASCII in the form of the moment: false when it leaves the UTF-8 form
+  // (its cp932 form is then carried to the next call).
+  bool PutInTwoForms(std::uint32_t cp, char*& out, bool leading);
+  // Writes cp932 text of one character (or a CR LF) and follows whether the edge's reading of what
+  // was written ends at its end.
+  void WriteCp932(const char* cp932, std::size_t n, char*& out);
 
   const std::uint16_t* forms_;
   static const std::uint16_t* Forms(charset::Unmappable unmappable);
@@ -83,6 +112,11 @@ class Utf8ToCp932Converter {
   int partialSize_ = 0;
   int partialNeed_ = 0;
   bool afterCr_ = false;
+  // Written in two forms:
+  bool utf8Form_ = false;  // the form of the moment
+  bool clean_ = false;     // the edge's reading of the cp932 form so far ends at its end
+  char carry_[8] = {};     // cp932 text still to be written, in the cp932 form
+  unsigned char carryLength_ = 0;
 };
 
 // Strict UTF-8 as cp932, line breaks as they are: the converter fed the whole text once. Nullopt for

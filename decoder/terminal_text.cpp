@@ -8,10 +8,6 @@
 namespace decoder {
 namespace {
 
-// A run longer than this without a byte after which the text may be cut is cut after its last whole
-// character.
-constexpr std::size_t kLongestHeldRun = std::size_t{1} << 20;
-
 // Once UTF-8 pieces come, which come between short pieces of Shift_JIS text, converted text is passed
 // on when this much is gathered, so that short pieces make few writes.
 constexpr std::size_t kGatheredSize = 64 * 1024;
@@ -24,7 +20,7 @@ void TerminalTextSink::Write(std::string_view bytes) {
   const auto last = std::find_if(bytes.rbegin(), bytes.rend(), unicode::Cp932MayBeCutAfter);
   if (last == bytes.rend()) {
     pending_.append(bytes);
-    if (pending_.size() > kLongestHeldRun) PassLongRun();
+    if (pending_.size() > unicode::kLongestHeldCp932Run) PassLongRun();
     return;
   }
   const std::size_t cut = static_cast<std::size_t>(bytes.rend() - last);

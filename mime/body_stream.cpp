@@ -229,6 +229,47 @@ void DecodeLines(const SourceText& source, std::size_t from, std::size_t to, Tra
 
 // ---- First pass: the facts of the decoded text ----
 
+// Whether no run of a text, fed in pieces, goes on for longer than a quarter of the longest run the
+// cp932 edge holds back without a byte after which it may cut, between two bytes that `Cut` names:
+// each of those comes out as such a byte, so whatever form the characters between take (at most three
+// bytes of cp932 for each byte), the edge never cuts a run of the text for its length, and reads the
+// UTF-8 form and the cp932 form alike. For UTF-8 text, a byte below 40 comes out as itself; in
+// ISO-2022-JP, whose pairs are made of bytes below 40 too, only a line break is sure to.
+template <typename Cut>
+class RunLengthCheck {
+ public:
+  void Feed(const unsigned char* s, std::size_t n) {
+    const std::size_t from = at_, to = at_ + n;
+    at_ = to;
+    while (short_ && n > 0) {
+      // The next such byte must come at or before `limit`: looked for from there back.
+      const std::size_t limit = afterLast_ + kLongest;
+      const std::size_t high = std::min(limit, to - 1);
+      const std::size_t low = std::max(afterLast_, from);
+      std::size_t k = high + 1;
+      while (k > low && !Cut{}(s[k - 1 - from])) --k;
+      if (k > low) afterLast_ = k;
+      else if (limit < to) short_ = false;
+      if (limit >= to - 1) return;
+    }
+  }
+  bool Short() const { return short_ && at_ - afterLast_ <= kLongest; }
+
+ private:
+  static constexpr std::size_t kLongest = unicode::kLongestHeldCp932Run / 4;
+  std::size_t at_ = 0;         // bytes fed
+  std::size_t afterLast_ = 0;  // just after the last byte below 40 found
+  bool short_ = true;
+};
+
+// The bytes after which UTF-8 text and ISO-2022-JP text are sure to be cut points of the edge.
+struct BelowAt {
+  bool operator()(unsigned char b) const { return b < 0x40; }
+};
+struct LineBreak {
+  bool operator()(unsigned char b) const { return b == '\n' || b == '\r'; }
+};
+
 struct Facts {
   bool empty = true;             // D has no bytes
   std::size_t length = 0;        // bytes of D
@@ -246,6 +287,9 @@ struct Facts {
   std::size_t multiByte = 0;     // UTF-8 lead bytes (C0-FF) seen, counted up to two
   // Whether T's reading by its label holds ESC $ B (asked for a text labelled EUC-JP or UTF-8).
   bool readingGivesEscDollarB = false;
+  // Whether D's runs are short enough for the UTF-8 form: read as UTF-8, read as ISO-2022-JP.
+  RunLengthCheck<BelowAt> runs;
+  RunLengthCheck<LineBreak> lines;
 };
 
 // Looks for ESC $ B in the EUC-JP or UTF-8 reading of a text, from its first ESC on: an ESC ends any
@@ -326,6 +370,8 @@ class FactsReceiver {
       f_.hasEsc = true;
     }
     f_.length += n;
+    f_.runs.Feed(s, n);
+    f_.lines.Feed(s, n);
     if (f_.checkUtf8 && !(f_.hasEsc && f_.utf8EndsAtEsc)) {
       f_.utf8.Feed(s, n);
       if (f_.multiByte < 2) CountLeadBytes(s, n, f_.multiByte);
@@ -375,6 +421,8 @@ Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool c
     readingScan->Feed(s + f.firstEsc, f.trimmedLength - f.firstEsc);
     f.readingGivesEscDollarB = readingScan->Found();
   }
+  f.runs.Feed(s, f.trimmedLength);
+  f.lines.Feed(s, f.trimmedLength);
   if (checkUtf8 && !(f.hasEsc && utf8EndsAtEsc)) {
     f.checkUtf8 = true;
     f.utf8.Feed(s, f.trimmedLength);
@@ -426,9 +474,13 @@ class ReadAgainAsIso2022Jp {
 // Takes T's bytes in pieces and writes them converted, every line break as CR LF.
 class ConvertingWriter {
  public:
-  // `rereadAsIso2022Jp`: an EUC-JP or UTF-8 reading is read again as ISO-2022-JP.
-  ConvertingWriter(Conversion conversion, bool rereadAsIso2022Jp, TextStream& out, charset::Unmappable unmappable)
-      : out_(out), twoForms_(conversion == charset::CharacterCode::Iso2022Jp && out.TakesUtf8()) {
+  // `rereadAsIso2022Jp`: an EUC-JP or UTF-8 reading is read again as ISO-2022-JP. `inTwoForms`: an
+  // ISO-2022-JP or UTF-8 text may be written in two forms (UsesTwoForms).
+  ConvertingWriter(Conversion conversion, bool rereadAsIso2022Jp, TextStream& out, charset::Unmappable unmappable,
+                   bool inTwoForms)
+      : out_(out),
+        twoForms_(out.TakesUtf8() && inTwoForms && !rereadAsIso2022Jp &&
+                  (conversion == charset::CharacterCode::Iso2022Jp || conversion == charset::CharacterCode::Utf8)) {
     constexpr charset::LineBreaks kCrLf = charset::LineBreaks::CrLf;
     if (!conversion) return;
     switch (*conversion) {
@@ -455,7 +507,8 @@ class ConvertingWriter {
           using Converter = std::decay_t<decltype(converter)>;
           if constexpr (std::is_same_v<Converter, std::monostate>) {
             out_.Write(std::string_view(reinterpret_cast<const char*>(s), n));
-          } else if constexpr (std::is_same_v<Converter, charset::Iso2022JpConverter>) {
+          } else if constexpr (std::is_same_v<Converter, charset::Iso2022JpConverter> ||
+                               std::is_same_v<Converter, charset::Utf8ToCp932Converter>) {
             if (twoForms_) WriteInTwoForms(converter, s, n);
             else WriteInPieces(converter, s, n);
           } else {
@@ -469,7 +522,8 @@ class ConvertingWriter {
     std::visit(
         [&](auto& converter) {
           using Converter = std::decay_t<decltype(converter)>;
-          if constexpr (std::is_same_v<Converter, charset::Iso2022JpConverter>) {
+          if constexpr (std::is_same_v<Converter, charset::Iso2022JpConverter> ||
+                        std::is_same_v<Converter, charset::Utf8ToCp932Converter>) {
             if (twoForms_) {
               Start(converter);
               while (!converter.FinishInTwoForms(ReserveFor(converter, 0))) Commit();
@@ -494,25 +548,31 @@ class ConvertingWriter {
     }
   }
 
-  // An ISO-2022-JP body for a sink that takes UTF-8: each piece in the form the converter writes.
-  void WriteInTwoForms(charset::Iso2022JpConverter& converter, const unsigned char* s, std::size_t n) {
+  // An ISO-2022-JP or UTF-8 body for a sink that takes UTF-8: each piece in the form the converter writes.
+  template <typename Converter>
+  void WriteInTwoForms(Converter& converter, const unsigned char* s, std::size_t n) {
     Start(converter);
     for (std::size_t done = 0; done < n;) {
       const std::size_t piece = std::min(n - done, kBatch);
-      done += converter.ConvertInTwoForms(reinterpret_cast<const char*>(s + done), piece, ReserveFor(converter, piece));
+      done += converter.ConvertInTwoForms(Bytes(s + done, converter), piece, ReserveFor(converter, piece));
       Commit();
     }
   }
 
-  // Before the converter's first bytes: whether the text before them lets it start in UTF-8.
-  void Start(charset::Iso2022JpConverter& converter) {
+  // Before the converter's first bytes: whether the text before them lets it start in UTF-8 (the
+  // ISO-2022-JP converter asks; the UTF-8 converter starts in its cp932 form).
+  template <typename Converter>
+  void Start(Converter& converter) {
     if (started_) return;
     started_ = true;
-    if (out_.EndsAtCutPoint()) converter.StartAfterCutPoint();
+    if constexpr (std::is_same_v<Converter, charset::Iso2022JpConverter>) {
+      if (out_.EndsAtCutPoint()) converter.StartAfterCutPoint();
+    }
   }
 
-  char*& ReserveFor(const charset::Iso2022JpConverter& converter, std::size_t piece) {
-    const std::size_t room = charset::Iso2022JpConverter::RoomFor(piece);
+  template <typename Converter>
+  char*& ReserveFor(const Converter& converter, std::size_t piece) {
+    const std::size_t room = Converter::RoomFor(piece);
     reserved_ = converter.WritingUtf8() ? out_.ReserveUtf8(room) : out_.Reserve(room);
     return reserved_;
   }
@@ -526,7 +586,7 @@ class ConvertingWriter {
   }
 
   TextStream& out_;
-  const bool twoForms_;      // an ISO-2022-JP body written as UTF-8 where it can be
+  const bool twoForms_;      // an ISO-2022-JP or UTF-8 body written as UTF-8 where it can be
   char* reserved_ = nullptr;  // where the converter writes, when it writes in two forms
   bool started_ = false;      // the converter in two forms has been asked to write
   std::variant<std::monostate, charset::Iso2022JpConverter, charset::EucJpConverter,
@@ -617,6 +677,15 @@ void WriteWholeText(const SourceText& source, std::size_t from, std::size_t to, 
   decoded.resize(text::TrimRight(decoded).size());
   ConvertBodyCopy(decoded, reading);
   out.Write(decoded);
+}
+
+// Whether a text goes to a sink that takes UTF-8 in two forms: its runs are short enough
+// (RunLengthCheck), and, for UTF-8, it is long enough to repay the table the converter makes for it on
+// first use.
+bool UsesTwoForms(const Facts& f, const std::optional<charset::CharacterCode>& conversion) {
+  constexpr std::size_t kLeastText = 256 * 1024;
+  if (conversion == charset::CharacterCode::Iso2022Jp) return f.lines.Short();
+  return f.trimmedLength >= kLeastText && f.runs.Short();
 }
 
 // How T converts, from the facts; false when the facts do not settle it.
@@ -762,7 +831,7 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
       return;
     }
     // Every converter reads CR LF, CR and LF alike, so the source's own bytes stand for the lines.
-    ConvertingWriter writer(conversion, rereadAsIso2022Jp, out, reading.unmappable);
+    ConvertingWriter writer(conversion, rereadAsIso2022Jp, out, reading.unmappable, UsesTwoForms(facts, conversion));
     PassProgress second(progress, from, to, 1);
     const auto* s = reinterpret_cast<const unsigned char*>(source.bytes.data()) + bytesFrom;
     for (std::size_t done = 0; done < facts.trimmedLength;) {
@@ -775,7 +844,7 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
     return;
   }
 
-  ConvertingWriter writer(conversion, rereadAsIso2022Jp, out, reading.unmappable);
+  ConvertingWriter writer(conversion, rereadAsIso2022Jp, out, reading.unmappable, UsesTwoForms(facts, conversion));
   // What does not convert stands as it is; only the whole quoted-printable text keeps its blanks then.
   TrimmedReceiver receiver(writer, facts, wholeQuotedPrintable && !conversion ? facts.length : facts.trimmedLength,
                            scratch.held);
