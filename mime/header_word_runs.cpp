@@ -71,7 +71,7 @@ std::vector<HeaderWordRun> FindHeaderWordRuns(std::string_view text, CharsetCode
       ++pos;
       continue;
     }
-    words.push_back({pos, pos + 1, labelEnd, content, close, close + 2, found->base64, found->ofCode});
+    words.push_back({pos, close + 2, static_cast<std::uint16_t>(found->label.size()), found->base64, found->ofCode});
     pos = close + 2;
   }
   return words;
@@ -83,8 +83,8 @@ std::string RelabelWordsForCodec(std::string_view text, const std::vector<Header
   std::size_t from = 0;
   for (const HeaderWordRun& word : words) {
     if (!word.ofCode) continue;
-    out.append(text.substr(from, word.labelBegin - from)).append(kCodecLabel);
-    from = word.labelEnd;
+    out.append(text.substr(from, word.labelBegin() - from)).append(kCodecLabel);
+    from = word.labelEnd();
   }
   out.append(text.substr(from));
   return out;
@@ -121,7 +121,7 @@ bool DecodeWordGroupsApart(std::string_view text, const std::vector<HeaderWordRu
       if (!inGroup) groupBegin = word.begin;
       inGroup = true;
       groupEnd = word.end;
-      const std::string_view payload = text.substr(word.payloadBegin, word.payloadEnd - word.payloadBegin);
+      const std::string_view payload = text.substr(word.payloadBegin(), word.payloadEnd() - word.payloadBegin());
       codec::ByteSink sink(bytes);
       if (word.base64) (void)codec::decode_base64_into(payload, sink);
       else (void)codec::decode_quoted_printable_into(payload, sink);

@@ -2,6 +2,7 @@
 // decodes, with the words of one charset's labels taken for words as well.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,15 +13,19 @@
 namespace mime {
 
 // One encoded word the codec's pass decodes: `begin` at its "=?", `end` past its "?=".
+// The rest of its places follow from those and the label's length ("=?" LABEL "?" E "?" PAYLOAD "?="):
+// a line of 100,000 words keeps 24 bytes a word.
 struct HeaderWordRun {
   std::size_t begin;
-  std::size_t labelBegin;  // the label's first '?'
-  std::size_t labelEnd;    // past the label's closing '?'
-  std::size_t payloadBegin;
-  std::size_t payloadEnd;  // at the closing "?="
   std::size_t end;
+  std::uint16_t labelLength;  // the label's name, without its '?'s
   bool base64;
   bool ofCode;  // labelled with one of the code's names (not one of the codec's own openings)
+
+  std::size_t labelBegin() const { return begin + 1; }               // the label's first '?'
+  std::size_t labelEnd() const { return begin + 3 + labelLength; }   // past the label's closing '?'
+  std::size_t payloadBegin() const { return labelEnd() + 2; }
+  std::size_t payloadEnd() const { return end - 2; }                 // at the closing "?="
 };
 
 // The words of `text` in order, as the codec's pass finds them when every label naming `code` is one
