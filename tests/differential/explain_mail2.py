@@ -17,15 +17,14 @@ A differing mail with none of these gets no line, so compare.sh still reports it
 Usage: explain_mail2.py --report REPORT --mails DIR [--root DIR] > allow-file
 Standard library only.
 """
-import argparse
 import base64
 import binascii
-import os
 import quopri
 import re
 import sys
 
-DIFF_NAME = re.compile(r"^(\S+) \[([a-z0-9-]+)\]$")
+import difference_report
+
 SPACING = re.compile(rb"(?im)^content-(type|transfer-encoding):(?! \S)")
 EXTENSION = re.compile(rb"[\xf0-\xfc]")
 WORD = re.compile(rb"=\?([^?]+)\?([bBqQ])\?([^?]*)\?=")
@@ -78,19 +77,9 @@ def features(data, modes):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--report", required=True)
-    ap.add_argument("--mails", required=True, help="the folder of the generated mails")
-    ap.add_argument("--root", default=".", help="where fixture and corpus paths are relative to")
-    args = ap.parse_args()
-    modes = {}
-    with open(args.report, encoding="utf-8", errors="replace") as f:
-        for line in f:
-            m = DIFF_NAME.match(line.rstrip("\n"))
-            if m:
-                modes.setdefault(m.group(1), set()).add(m.group(2))
-    for name, mode_set in modes.items():
-        path = os.path.join(args.mails, name[len("generated/"):]) if name.startswith("generated/") else os.path.join(args.root, name)
+    args = difference_report.arguments(__doc__.split("\n")[0])
+    for name, mode_set in difference_report.differing_inputs(args.report).items():
+        path = difference_report.input_path(name, args)
         try:
             data = open(path, "rb").read()
         except OSError:

@@ -8,16 +8,15 @@ does, so a mail with a feature may still differ for another reason: look at a sa
 Usage: explain_today.py --report REPORT --mails DIR [--fixtures DIR] > allow-file
 Standard library only.
 """
-import argparse
 import base64
 import binascii
-import os
 import quopri
 import re
 import sys
 
+import difference_report
+
 NAME_2231 = re.compile(rb"(?i)[; \t](file)?name\*")
-DIFF_NAME = re.compile(r"^(\S+) \[([a-z0-9-]+)\]$")
 
 
 def utf8_with_sequences(data, least):
@@ -103,20 +102,10 @@ def features(data):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--report", required=True)
-    ap.add_argument("--mails", required=True, help="the folder of the generated mails")
-    ap.add_argument("--root", default=".", help="where fixture and corpus paths are relative to")
-    args = ap.parse_args()
-    names = []
-    with open(args.report, encoding="utf-8", errors="replace") as f:
-        for line in f:
-            m = DIFF_NAME.match(line.rstrip("\n"))
-            if m and m.group(1) not in names:
-                names.append(m.group(1))
+    args = difference_report.arguments(__doc__.split("\n")[0])
     unexplained = []
-    for name in names:
-        path = os.path.join(args.mails, name[len("generated/"):]) if name.startswith("generated/") else os.path.join(args.root, name)
+    for name in difference_report.differing_inputs(args.report):
+        path = difference_report.input_path(name, args)
         try:
             data = open(path, "rb").read()
         except OSError:
