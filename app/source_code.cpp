@@ -3,47 +3,20 @@
 
 #include "pane_text.h"
 
+#include "decoder/decoder.h"
+
+#include <algorithm>
 #include <string>
 
 namespace sourcecode {
 
 namespace {
 
-// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points above
-// U+10FFFF), and how many multi-byte sequences they hold, stopping at the first one.
+// Whether the bytes are well-formed UTF-8 holding at least one multi-byte sequence (in well-formed
+// UTF-8, a byte from 80 on).
 bool WellFormedWithMultiByte(std::string_view bytes) {
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t size = bytes.size();
-  bool multiByte = false;
-  for (std::size_t i = 0; i < size;) {
-    const unsigned char b = s[i];
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-      length = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      length = 3;
-      if (b == 0xE0) low = 0xA0;
-      if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      length = 4;
-      if (b == 0xF0) low = 0x90;
-      if (b == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + length > size || s[i + 1] < low || s[i + 1] > high) return false;
-    for (std::size_t k = 2; k < length; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) return false;
-    }
-    multiByte = true;
-    i += length;
-  }
-  return multiByte;
+  return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+         decoder::IsWellFormedUtf8(bytes);
 }
 
 

@@ -102,4 +102,8 @@ std::string Utf8ToShiftJis(std::string_view utf8, ResultCode code = ResultCode::
 std::u16string ShiftJisToPaneText(std::string_view cp932);
 void ShiftJisToPaneText(std::string_view cp932, const std::function<void(std::u16string_view)>& write);
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates, code points above U+10FFFF
+// or characters cut short), by the check the core reads UTF-8 bodies with.
+bool IsWellFormedUtf8(std::string_view bytes);
+
 }  // namespace decoder

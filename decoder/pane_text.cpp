@@ -4,6 +4,7 @@
 
 #include "decoder/decoder.h"
 #include "charset/unicode_conversion.h"
+#include "charset/utf8_converter.h"
 
 namespace decoder {
 
@@ -96,6 +97,13 @@ std::u16string ShiftJisToPaneText(std::string_view cp932) {
   text.reserve(cp932.size());  // every byte gives at most one UTF-16 unit
   ShiftJisToPaneText(cp932, [&text](std::u16string_view piece) { text += piece; });
   return text;
+}
+
+bool IsWellFormedUtf8(std::string_view bytes) {
+  charset::Utf8Validator validator;
+  validator.Feed(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  validator.Finish();
+  return validator.Valid();
 }
 
 }  // namespace decoder
