@@ -290,6 +290,7 @@ struct Facts {
   // Whether D's runs are short enough for the UTF-8 form: read as UTF-8, read as ISO-2022-JP.
   RunLengthCheck<BelowAt> runs;
   RunLengthCheck<LineBreak> lines;
+  bool checkRuns = false;  // asked only for a sink that takes UTF-8, the one the answer matters to
 };
 
 // Looks for ESC $ B in the EUC-JP or UTF-8 reading of a text, from its first ESC on: an ESC ends any
@@ -370,8 +371,10 @@ class FactsReceiver {
       f_.hasEsc = true;
     }
     f_.length += n;
-    f_.runs.Feed(s, n);
-    f_.lines.Feed(s, n);
+    if (f_.checkRuns) {
+      f_.runs.Feed(s, n);
+      f_.lines.Feed(s, n);
+    }
     if (f_.checkUtf8 && !(f_.hasEsc && f_.utf8EndsAtEsc)) {
       f_.utf8.Feed(s, n);
       if (f_.multiByte < 2) CountLeadBytes(s, n, f_.multiByte);
@@ -406,8 +409,9 @@ class FactsReceiver {
 // The facts of the lines + CR LF text of [from, end) of the source's bytes, read straight from them:
 // a line break of any kind is blank and is read as a line break by every converter.
 Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool checkUtf8, bool utf8EndsAtEsc,
-               std::optional<ReadingEscDollarBScan> readingScan) {
+               bool checkRuns, std::optional<ReadingEscDollarBScan> readingScan) {
   Facts f;
+  f.checkRuns = checkRuns;
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data()) + from;
   const std::size_t n = end - from;
   f.empty = false;
@@ -421,8 +425,10 @@ Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool c
     readingScan->Feed(s + f.firstEsc, f.trimmedLength - f.firstEsc);
     f.readingGivesEscDollarB = readingScan->Found();
   }
-  f.runs.Feed(s, f.trimmedLength);
-  f.lines.Feed(s, f.trimmedLength);
+  if (checkRuns) {
+    f.runs.Feed(s, f.trimmedLength);
+    f.lines.Feed(s, f.trimmedLength);
+  }
   if (checkUtf8 && !(f.hasEsc && utf8EndsAtEsc)) {
     f.checkUtf8 = true;
     f.utf8.Feed(s, f.trimmedLength);
@@ -799,6 +805,7 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
     PassProgress first(progress, from, to, 0);
     facts.checkUtf8 = checkUtf8;
     facts.utf8EndsAtEsc = utf8EndsAtEsc;
+    facts.checkRuns = out.TakesUtf8();
     FactsReceiver receiver(facts, readingScan());
     DecodeLines(source, from, to, encoding, wholeQuotedPrintable, scratch.decoded, first, receiver);
     receiver.Finish();
@@ -812,7 +819,7 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
   const std::size_t bytesFrom = std::min(from, source.bytes.size());
   const std::size_t bytesEnd = BytesEnd(source, to);
   if (encoding == TransferEncoding::None)
-    facts = RawFacts(source.bytes, bytesFrom, bytesEnd, checkUtf8, utf8EndsAtEsc, readingScan());
+    facts = RawFacts(source.bytes, bytesFrom, bytesEnd, checkUtf8, utf8EndsAtEsc, out.TakesUtf8(), readingScan());
 
   Conversion conversion;
   bool rereadAsIso2022Jp = false;
