@@ -11,6 +11,7 @@
 #include "charset/unicode_conversion.h"
 #include "decoder/decoder.h"
 #include "mime/text_stream.h"
+#include "two_forms_stream.h"
 
 #define ESC "\x1B"
 
@@ -40,39 +41,11 @@ std::string ThroughShiftJis(const std::string& before, const std::string& text, 
 // The same text written in two forms, in the pieces that end at `cuts`, through the terminal's sink.
 std::string InTwoForms(const std::string& before, const std::string& text, const std::string& after,
                        const std::vector<std::size_t>& cuts, bool* wroteUtf8 = nullptr) {
-  std::string shown;
-  mime::StringSink sink(shown);
-  decoder::TerminalTextSink terminal(sink, true);
-  mime::TextStream stream(terminal, true);
-  stream.Write(before);
-  Iso2022JpConverter converter(charset::Unmappable::Keep, charset::LineBreaks::CrLf);
-  if (stream.EndsAtCutPoint()) converter.StartAfterCutPoint();
-  auto reserve = [&](std::size_t n) {
-    if (converter.WritingUtf8() && wroteUtf8) *wroteUtf8 = true;
-    return converter.WritingUtf8() ? stream.ReserveUtf8(Iso2022JpConverter::RoomFor(n)) : stream.Reserve(Iso2022JpConverter::RoomFor(n));
-  };
-  std::size_t from = 0;
-  auto feed = [&](std::size_t to) {
-    // Each piece in a buffer of its own size, so that reading past it is caught by the sanitizers.
-    const std::vector<char> piece(text.begin() + static_cast<std::ptrdiff_t>(from), text.begin() + static_cast<std::ptrdiff_t>(to));
-    for (std::size_t done = 0; done < piece.size();) {
-      char* out = reserve(piece.size() - done);
-      done += converter.ConvertInTwoForms(piece.data() + done, piece.size() - done, out);
-      stream.Commit(out);
-    }
-    from = to;
-  };
-  for (const std::size_t cut : cuts) feed(cut);
-  feed(text.size());
-  for (bool done = false; !done;) {
-    char* out = reserve(0);
-    done = converter.FinishInTwoForms(out);
-    stream.Commit(out);
-  }
-  stream.Write(after);
-  stream.Flush();
-  terminal.Finish();
-  return shown;
+  return two_forms_test::InTwoForms<Iso2022JpConverter, char>(
+      Iso2022JpConverter(charset::Unmappable::Keep, charset::LineBreaks::CrLf), before, text, after, cuts,
+      [wroteUtf8](bool utf8) {
+        if (utf8 && wroteUtf8) *wroteUtf8 = true;
+      });
 }
 
 // Damaged mail-like ISO-2022-JP: kanji of every row (those cp932 leaves empty and row 10, whose lead

@@ -15,6 +15,7 @@
 #include "mime/body_stream.h"
 #include "mime/charset.h"
 #include "mime/text_stream.h"
+#include "two_forms_stream.h"
 
 #define ESC "\x1B"
 
@@ -72,40 +73,10 @@ struct FormsTaken {
 // The same text written in two forms, in the pieces that end at `cuts`, through the terminal's sink.
 std::string InTwoForms(const std::string& before, const std::string& text, const std::string& after, Unmappable unmappable,
                        const std::vector<std::size_t>& cuts, FormsTaken* taken = nullptr) {
-  std::string shown;
-  mime::StringSink sink(shown);
-  decoder::TerminalTextSink terminal(sink, true);
-  mime::TextStream stream(terminal, true);
-  stream.Write(before);
-  Utf8ToCp932Converter converter(unmappable, kCrLf);
-  auto reserve = [&](std::size_t n) {
-    if (taken) (converter.WritingUtf8() ? taken->utf8 : taken->cp932) = true;
-    const std::size_t room = Utf8ToCp932Converter::RoomFor(n);
-    return converter.WritingUtf8() ? stream.ReserveUtf8(room) : stream.Reserve(room);
-  };
-  std::size_t from = 0;
-  auto feed = [&](std::size_t to) {
-    // Each piece in a buffer of its own size, so that reading past it is caught by the sanitizers.
-    const std::vector<unsigned char> piece(text.begin() + static_cast<std::ptrdiff_t>(from),
-                                           text.begin() + static_cast<std::ptrdiff_t>(to));
-    for (std::size_t done = 0; done < piece.size();) {
-      char* out = reserve(piece.size() - done);
-      done += converter.ConvertInTwoForms(piece.data() + done, piece.size() - done, out);
-      stream.Commit(out);
-    }
-    from = to;
-  };
-  for (const std::size_t cut : cuts) feed(cut);
-  feed(text.size());
-  for (bool done = false; !done;) {
-    char* out = reserve(0);
-    done = converter.FinishInTwoForms(out);
-    stream.Commit(out);
-  }
-  stream.Write(after);
-  stream.Flush();
-  terminal.Finish();
-  return shown;
+  return two_forms_test::InTwoForms<Utf8ToCp932Converter, unsigned char>(
+      Utf8ToCp932Converter(unmappable, kCrLf), before, text, after, cuts, [taken](bool utf8) {
+        if (taken) (utf8 ? taken->utf8 : taken->cp932) = true;
+      });
 }
 
 // Pieces of mail-like UTF-8 besides the BMP characters: line breaks of each kind (with dropped
