@@ -7,8 +7,6 @@ namespace mime {
 
 namespace {
 
-constexpr std::string_view kCodecLabel = "?ISO-2022-JP?";
-
 struct Opening {
   std::string_view label;  // between "=?" and the encoding letter's "?"
   bool base64;
@@ -77,16 +75,22 @@ std::vector<HeaderWordRun> FindHeaderWordRuns(std::string_view text, CharsetCode
   return words;
 }
 
-std::string RelabelWordsForCodec(std::string_view text, const std::vector<HeaderWordRun>& words) {
+namespace {
+
+void DecodePayload(std::string_view text, const HeaderWordRun& word, codec::ByteSink& sink) {
+  const std::string_view payload = text.substr(word.payloadBegin(), word.payloadEnd() - word.payloadBegin());
+  if (word.base64) (void)codec::decode_base64_into(payload, sink);
+  else (void)codec::decode_quoted_printable_into(payload, sink);
+}
+
+}  // namespace
+
+std::string CollectHeaderWordBytes(std::string_view text, const std::vector<HeaderWordRun>& words) {
   std::string out;
-  out.reserve(text.size() + words.size() * kCodecLabel.size());
-  std::size_t from = 0;
-  for (const HeaderWordRun& word : words) {
-    if (!word.ofCode) continue;
-    out.append(text.substr(from, word.labelBegin() - from)).append(kCodecLabel);
-    from = word.labelEnd();
-  }
-  out.append(text.substr(from));
+  out.reserve(text.size());  // the decoded words are never longer than their text
+  codec::ByteSink sink(out);
+  WalkHeaderWordRuns(
+      text, words, [&](char c) { out.push_back(c); }, [&](const HeaderWordRun& word) { DecodePayload(text, word, sink); });
   return out;
 }
 
@@ -109,38 +113,19 @@ bool DecodeWordGroupsApart(std::string_view text, const std::vector<HeaderWordRu
     bytes.clear();
     inGroup = false;
   };
-  bool spacePending = false;
-  bool lastWasPlain = true;
-  std::size_t w = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    if (w < words.size() && pos == words[w].begin) {
-      const HeaderWordRun& word = words[w++];
-      if (spacePending && lastWasPlain) out.push_back(' ');
-      spacePending = false;
-      if (!inGroup) groupBegin = word.begin;
-      inGroup = true;
-      groupEnd = word.end;
-      const std::string_view payload = text.substr(word.payloadBegin(), word.payloadEnd() - word.payloadBegin());
-      codec::ByteSink sink(bytes);
-      if (word.base64) (void)codec::decode_base64_into(payload, sink);
-      else (void)codec::decode_quoted_printable_into(payload, sink);
-      lastWasPlain = false;
-      pos = word.end;
-      continue;
-    }
-    if (text[pos] == ' ') {
-      spacePending = true;
-      ++pos;
-      continue;
-    }
-    flush();
-    if (spacePending) out.push_back(' ');
-    spacePending = false;
-    out.push_back(text[pos]);
-    lastWasPlain = true;
-    ++pos;
-  }
+  WalkHeaderWordRuns(
+      text, words,
+      [&](char c) {
+        flush();
+        out.push_back(c);
+      },
+      [&](const HeaderWordRun& word) {
+        if (!inGroup) groupBegin = word.begin;
+        inGroup = true;
+        groupEnd = word.end;
+        codec::ByteSink sink(bytes);
+        DecodePayload(text, word, sink);
+      });
   flush();
   if (!anyConverted) return false;
   output = std::move(out);

@@ -45,9 +45,41 @@ bool PlainTextHolds(std::string_view text, const std::vector<HeaderWordRun>& wor
   return false;
 }
 
-// The text with the labels of the code's words written as the codec's ISO-2022-JP label, so that its
-// pass decodes them; every other byte stays as it is.
-std::string RelabelWordsForCodec(std::string_view text, const std::vector<HeaderWordRun>& words);
+// Walks the text the way the codec's pass writes it: `plain(byte)` for each byte of plain text it
+// keeps, `word(run)` for each word. A run of spaces leaves one space, none between two words and none
+// at the end of the text.
+template <typename Plain, typename Word>
+void WalkHeaderWordRuns(std::string_view text, const std::vector<HeaderWordRun>& words, Plain plain, Word word) {
+  bool spacePending = false;
+  bool lastWasPlain = true;
+  std::size_t w = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (w < words.size() && pos == words[w].begin) {
+      const HeaderWordRun& run = words[w++];
+      if (spacePending && lastWasPlain) plain(' ');
+      spacePending = false;
+      word(run);
+      lastWasPlain = false;
+      pos = run.end;
+      continue;
+    }
+    if (text[pos] == ' ') {
+      spacePending = true;
+      ++pos;
+      continue;
+    }
+    if (spacePending) plain(' ');
+    spacePending = false;
+    plain(text[pos]);
+    lastWasPlain = true;
+    ++pos;
+  }
+}
+
+// The bytes the codec's pass collects from the text with `words` for its words: the plain text by the
+// spaces rule and each word's payload decoded (base64 or quoted-printable), nothing converted.
+std::string CollectHeaderWordBytes(std::string_view text, const std::vector<HeaderWordRun>& words);
 
 // Converts the bytes of one group of joined words to Shift_JIS (or the Unicode result's form); false
 // when they cannot be read.

@@ -132,10 +132,9 @@ bool ConvertUnicodeGroup(std::string_view bytes, std::string& out, charset::Unma
 
 bool DecodeWordsOfCharset(std::string_view text, std::string& output, CharsetCode code, charset::Unmappable unmappable) {
   text = text.substr(0, text.find('\0'));
-  // Only the labels of the words the codec's pass decodes become the one it knows; a label elsewhere
-  // in the text, or on a word of another encoding, stays as written.
+  // The words the codec's pass would decode if the code's labels were among its openings; a label
+  // elsewhere in the text, or on a word of another encoding, stays as written.
   const std::vector<HeaderWordRun> words = FindHeaderWordRuns(text, code);
-  std::string copy = code == CharsetCode::Iso2022Jp ? std::string(text) : RelabelWordsForCodec(text, words);
   // Earlier steps leave the text between the words in Shift_JIS: the code's words are then read apart
   // from it, so that its bytes are neither detected with theirs nor read in their code.
   const bool eightBitBeside = PlainTextHolds(text, words, IsEightBit);
@@ -143,10 +142,14 @@ bool DecodeWordsOfCharset(std::string_view text, std::string& output, CharsetCod
     return DecodeWordGroupsApart(text, words, ConvertEucGroup, unmappable, output);
   }
   if (code == CharsetCode::EucJp || code == CharsetCode::ShiftJis) {
-    // The codec finds the real code of the decoded bytes and converts them.
-    auto decoded = codec::decode_header_words(copy, codec::kShiftJis, unmappable);
-    if (!decoded) return false;
-    output = std::move(*decoded);
+    // The real code of the collected bytes is detected, and they are converted from it.
+    const std::string collected = CollectHeaderWordBytes(text, words);
+    std::string converted;
+    converted.reserve(collected.size());
+    if (codec::convert_japanese_text_to(codec::kUnknown, collected, codec::kShiftJis, converted, unmappable) == -1)
+      return false;
+    converted.resize(codec::until_zero(converted).size());
+    output = std::move(converted);
     return true;
   }
   const WordGroupConverter groupConverter = code == CharsetCode::Utf7 ? ConvertUnicodeGroup<CharsetCode::Utf7> : ConvertUnicodeGroup<CharsetCode::Utf8>;
@@ -155,10 +158,9 @@ bool DecodeWordsOfCharset(std::string_view text, std::string& output, CharsetCod
     return DecodeWordGroupsApart(text, words, groupConverter, unmappable, output);
   }
   // The words become raw UTF-7 or UTF-8 bytes, and the whole text goes through that conversion.
-  auto raw = codec::decode_header_words(copy, codec::kUnknown, unmappable);
-  if (!raw) return false;
-  std::string().swap(copy);
-  auto converted = ConvertUnicodeText(*raw, code, unmappable);
+  std::string raw = CollectHeaderWordBytes(text, words);
+  raw.resize(codec::until_zero(raw).size());
+  auto converted = ConvertUnicodeText(raw, code, unmappable);
   if (converted) {
     output = std::move(*converted);
     return true;

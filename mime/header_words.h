@@ -28,7 +28,7 @@ namespace mime {
 [[nodiscard]] bool RemoveSpacesInBWords(std::string_view text, std::string& output);
 
 // Decodes the encoded words labelled with one charset family (a CharsetCode: UTF-7, UTF-8, EUC-JP,
-// Shift_JIS) by relabelling them, and only them, for the codec. UTF-7, UTF-8 and EUC-JP words are read
+// Shift_JIS), read with the codec's pass rules as if their labels were among its openings. UTF-7, UTF-8 and EUC-JP words are read
 // apart from the text beside them where that text is not theirs (8-bit text that earlier steps left in
 // Shift_JIS, a plus sign beside UTF-7 words). True with the whole decoded text in `output`.
 [[nodiscard]] bool DecodeWordsOfCharset(std::string_view text, std::string& output, CharsetCode code,

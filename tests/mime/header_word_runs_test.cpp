@@ -1,15 +1,30 @@
-// The words of a header text found as the codec's pass finds them: relabelled for the codec they
-// decode as it decodes them, and read apart they keep the codec's spaces.
+// The words of a header text found as the codec's pass finds them: collected they give what the codec
+// gives for the text relabelled to one of its openings, and read apart they keep the codec's spaces.
 #include "mime/header_word_runs.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "codec/byte_sink.h"
 #include "codec/codec.h"
 #include "codec/code_kind.h"
 
 namespace {
+
+// The reference for the words' reading: the text with the labels of the code's words written as the
+// codec's ISO-2022-JP label, which the codec's pass then decodes.
+std::string RelabelWordsForCodec(std::string_view text, const std::vector<mime::HeaderWordRun>& words) {
+  std::string out;
+  std::size_t from = 0;
+  for (const mime::HeaderWordRun& word : words) {
+    if (!word.ofCode) continue;
+    out.append(text.substr(from, word.labelBegin() - from)).append("?ISO-2022-JP?");
+    from = word.labelEnd();
+  }
+  out.append(text.substr(from));
+  return out;
+}
 
 // Hands the decoded bytes back as they are.
 bool KeepBytes(std::string_view bytes, std::string& out, charset::Unmappable) {
@@ -34,7 +49,7 @@ constexpr const char* kTexts[] = {
 TEST(HeaderWordRunsTest, ReadApartMatchesTheCodecPassOnAsciiText) {
   for (const char* text : kTexts) {
     const auto words = mime::FindHeaderWordRuns(text, mime::CharsetCode::Utf8);
-    const auto codec = codec::decode_header_words(mime::RelabelWordsForCodec(text, words), codec::kUnknown,
+    const auto codec = codec::decode_header_words(RelabelWordsForCodec(text, words), codec::kUnknown,
                                                   charset::Unmappable::Substitute);
     ASSERT_TRUE(codec.has_value()) << text;
     std::string apart;
@@ -47,13 +62,36 @@ TEST(HeaderWordRunsTest, ReadApartMatchesTheCodecPassOnAsciiText) {
   }
 }
 
-TEST(HeaderWordRunsTest, RelabelsOnlyTheWordsTheCodecDecodes) {
+TEST(HeaderWordRunsTest, TakesOnlyTheWordsTheCodecWouldDecode) {
   const std::string text = "S: ?utf-8? =?UTF-8?B?5pel?= =?utf-8?X?abc?= =?utf-8?Q?open";
   const auto words = mime::FindHeaderWordRuns(text, mime::CharsetCode::Utf8);
   ASSERT_EQ(words.size(), 1u);
   EXPECT_TRUE(words[0].ofCode);
-  EXPECT_EQ(mime::RelabelWordsForCodec(text, words),
-            "S: ?utf-8? =?ISO-2022-JP?B?5pel?= =?utf-8?X?abc?= =?utf-8?Q?open");
+  EXPECT_EQ(mime::CollectHeaderWordBytes(text, words), "S: ?utf-8? \xe6\x97\xa5 =?utf-8?X?abc?= =?utf-8?Q?open");
+}
+
+// Texts with 8-bit bytes, control bytes and zero bytes between and inside the words, for each code.
+TEST(HeaderWordRunsTest, CollectedBytesMatchTheCodecPassOnTheRelabelledText) {
+  const std::string texts[] = {
+      std::string(kTexts[0]), std::string(kTexts[3]), std::string(kTexts[5]),
+      "\x82\xa0 =?euc-jp?B?pKI=?=\x01 =?x-sjis?Q?=82=A0?= \x1b$B$\"\x1b(B =?EUC-JP?b?pKI=?=",
+      "=?utf-7?Q?+MEI-?= + =?UNICODE-1-1-UTF-7?B?K01FSS0=?=  =?Shift_JIS?B?gqA=?=\t=?cp932?q?x?=",
+      std::string("=?utf-8?B?AOaXpQ==?= a \0b =?utf-8?B?5pel?=", 42),
+      "=?utf-8?Q?=E6=97=A5?==?utf-8?Q?=E6=9C=AC?= =?EUC-JP?Q? ?= =?euc-jp?B?",
+  };
+  for (const mime::CharsetCode code : {mime::CharsetCode::Utf8, mime::CharsetCode::Utf7, mime::CharsetCode::EucJp,
+                                       mime::CharsetCode::ShiftJis}) {
+    for (const std::string& whole : texts) {
+      const std::string_view text = codec::until_zero(whole);  // as the decoder reads a text
+      const auto words = mime::FindHeaderWordRuns(text, code);
+      const auto codec = codec::decode_header_words(RelabelWordsForCodec(text, words), codec::kUnknown,
+                                                    charset::Unmappable::Substitute);
+      ASSERT_TRUE(codec.has_value()) << text;
+      std::string collected = mime::CollectHeaderWordBytes(text, words);
+      collected.resize(codec::until_zero(collected).size());
+      EXPECT_EQ(collected, *codec) << text << " code " << static_cast<int>(code);
+    }
+  }
 }
 
 TEST(HeaderWordRunsTest, AGroupTurnedDownStaysAsWritten) {
