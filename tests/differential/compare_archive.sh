@@ -6,11 +6,12 @@
 # of a single-file run: tests/differential/compare.sh does, and this is the quick companion for
 # large counts.
 #
-# Usage: tests/differential/compare_archive.sh REF_CLI NEW_CLI [--count N] [--seed S] [--work DIR]
+# Usage: tests/differential/compare_archive.sh REF_CLI NEW_CLI [--count N] [--header-lines N] [--seed S] [--work DIR]
 #   --count N   generated mails (default 5000)      --seed S   their seed (default 1)
+#   --header-lines N  generated mails of hostile header lines (gen_header_lines.py; default 2000)
 #   --work DIR  where the inputs and results go (default: a temporary folder, removed at the end)
 # Inputs: the fixtures, the fuzz corpora, the benchmark mails (bench/gen_mails.py, the moderate
-# ones) and the generated mails. Modes: plain, hide-off, paste, utf8, charset-euc-jp.
+# ones), the generated mails and the mails of hostile header lines. Modes: plain, hide-off, paste, utf8, charset-euc-jp.
 # Exit status: 0 no differences, 1 differences, 2 a usage error.
 set -euo pipefail
 
@@ -19,10 +20,11 @@ root=$(cd "$here/../.." && pwd)
 [ $# -ge 2 ] || { sed -n '/^# Usage:/,/^# Exit status/p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 ref=$(realpath "$1") new=$(realpath "$2")
 shift 2
-count=5000 seed=1 work=""
+count=5000 header_lines=2000 seed=1 work=""
 while [ $# -gt 0 ]; do
   case $1 in
     --count) count=$2; shift 2 ;;
+    --header-lines) header_lines=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     *) echo "compare_archive.sh: unknown argument $1" >&2; exit 2 ;;
@@ -32,7 +34,7 @@ if [ -z "$work" ]; then
   work=$(mktemp -d "${TMPDIR:-/tmp}/plumeread-archive-diff.XXXXXX")
   trap 'rm -rf "$work"' EXIT
 fi
-mkdir -p "$work/in/fixtures" "$work/in/fuzz" "$work/in/bench" "$work/in/generated"
+mkdir -p "$work/in/fixtures" "$work/in/fuzz" "$work/in/bench" "$work/in/generated" "$work/in/header-lines"
 
 cd "$root"
 cp tests/data/* "$work/in/fixtures/"
@@ -43,6 +45,7 @@ done
 python3 bench/gen_mails.py --out "$work/in/bench" small c d a10 b10 e10 h-words-half h-header-half h-boundaries-half >/dev/null
 rm -f "$work/in/bench/"*.json
 [ "$count" -gt 0 ] && python3 "$here/gen_mails.py" --seed "$seed" --count "$count" --out "$work/in/generated" >/dev/null
+[ "$header_lines" -gt 0 ] && python3 "$here/gen_header_lines.py" --seed "$seed" --count "$header_lines" --out "$work/in/header-lines" 2>/dev/null
 
 declare -A options=([plain]="" [hide-off]="--hide-file-code=off" [paste]="--paste" [utf8]="" [charset-euc-jp]="--charset=euc-jp")
 status=0
