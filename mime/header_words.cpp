@@ -219,10 +219,17 @@ class KeptCharacterTrace {
   bool mayHoldKept_ = false;
 };
 
+// The raw runs a pass put back into the text of the steps. No step reads a run, so where the steps
+// wrote no kept character the two result forms part only in the runs' own conversions.
+struct RunsPutBack {
+  bool mayHoldKept = false;  // a run was written with a kept character
+  std::string steps;         // then: the text the steps wrote, its markers still in place
+};
+
 bool DecodeWordSteps(std::string_view text, std::string& decoded, charset::Unmappable unmappable,
                      KeptCharacterTrace& trace);
 bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, const DecodeOptions& options,
-                           KeptCharacterTrace& trace);
+                           KeptCharacterTrace& trace, RunsPutBack* putBack);
 
 }  // namespace
 
@@ -239,7 +246,7 @@ bool SettleAgainstShiftJis(std::string_view text, std::string& kept, bool keptCh
   shiftJis.resultCode = ResultCode::ShiftJis;
   KeptCharacterTrace trace;
   std::string substituted;
-  const bool changed = DecodeHeaderWordsOnce(text, substituted, shiftJis, trace);
+  const bool changed = DecodeHeaderWordsOnce(text, substituted, shiftJis, trace, nullptr);
   if (keptChanged == changed && (!changed || unicode::SubstituteKeptCharacters(kept) == substituted)) {
     if (changed) decoded = std::move(kept);
     return changed;
@@ -248,32 +255,47 @@ bool SettleAgainstShiftJis(std::string_view text, std::string& kept, bool keptCh
   return changed;
 }
 
+// The Unicode result when its kept characters stand only in raw runs: the Shift_JIS result's pass
+// wrote the same text with the runs converted its way, and the two are settled as above.
+bool SettleRunsAgainstShiftJis(std::string_view text, std::string& kept, std::string steps, std::string& decoded,
+                               const DecodeOptions& options) {
+  DecodeOptions shiftJis = options;
+  shiftJis.resultCode = ResultCode::ShiftJis;
+  const std::optional<RawHeaderRuns> runs = FindRawHeaderRuns(text, shiftJis);
+  if (!runs || !PutRawRunsBack(steps, *runs)) return SettleAgainstShiftJis(text, kept, true, decoded, options);
+  decoded = unicode::SubstituteKeptCharacters(kept) == steps ? std::move(kept) : std::move(steps);
+  return true;
+}
+
 }  // namespace
 
 bool DecodeHeaderWordsOf(std::string_view text, std::string& decoded, const DecodeOptions& options) {
   KeptCharacterTrace trace;
-  if (options.resultCode != ResultCode::Unicode) return DecodeHeaderWordsOnce(text, decoded, options, trace);
+  if (options.resultCode != ResultCode::Unicode) return DecodeHeaderWordsOnce(text, decoded, options, trace, nullptr);
   // The pass in the Unicode result's form is the Shift_JIS result's text when no kept character was
-  // written on the way; otherwise it is checked as DecodeHeaderWordsInBothForms does.
+  // written on the way; a kept character that a step wrote is checked as DecodeHeaderWordsInBothForms
+  // does, and one only in the raw runs by the runs' conversions alone.
   std::string kept;
-  const bool changed = DecodeHeaderWordsOnce(text, kept, options, trace);
+  RunsPutBack putBack;
+  const bool changed = DecodeHeaderWordsOnce(text, kept, options, trace, &putBack);
   if (trace.MayHoldKept()) return SettleAgainstShiftJis(text, kept, changed, decoded, options);
+  if (putBack.mayHoldKept) return SettleRunsAgainstShiftJis(text, kept, std::move(putBack.steps), decoded, options);
   if (changed) decoded = std::move(kept);
   return changed;
 }
 
 bool DecodeHeaderWordsInBothForms(std::string_view text, std::string& decoded, const DecodeOptions& options) {
   KeptCharacterTrace trace;
-  if (options.resultCode != ResultCode::Unicode) return DecodeHeaderWordsOnce(text, decoded, options, trace);
+  if (options.resultCode != ResultCode::Unicode) return DecodeHeaderWordsOnce(text, decoded, options, trace, nullptr);
   std::string kept;
-  const bool changed = DecodeHeaderWordsOnce(text, kept, options, trace);
+  const bool changed = DecodeHeaderWordsOnce(text, kept, options, trace, nullptr);
   return SettleAgainstShiftJis(text, kept, changed, decoded, options);
 }
 
 namespace {
 
 bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, const DecodeOptions& options,
-                           KeptCharacterTrace& trace) {
+                           KeptCharacterTrace& trace, RunsPutBack* putBack) {
   if (text.empty()) return false;
   const charset::Unmappable unmappable = UnmappableFor(options);
   // Raw text read in a code of its own stands aside as markers while the words are decoded.
@@ -281,13 +303,19 @@ bool DecodeHeaderWordsOnce(std::string_view text, std::string& decoded, const De
         return static_cast<unsigned char>(c) >= 0x80;
       })) {
     if (const std::optional<RawHeaderRuns> runs = FindRawHeaderRuns(text, options)) {
-      for (const std::string& run : runs->converted) trace.Look(run);
       std::string work;
       if (!DecodeWordSteps(runs->marked, work, unmappable, trace)) {
         work = runs->marked;
         text::NormaliseLineBreaksInPlace(work);
       }
+      const bool runsMayHoldKept =
+          putBack != nullptr && std::any_of(runs->converted.begin(), runs->converted.end(), MayHoldKeptCharacter);
+      std::string steps = runsMayHoldKept ? work : std::string();
       if (PutRawRunsBack(work, *runs)) {
+        if (runsMayHoldKept) {
+          putBack->mayHoldKept = true;
+          putBack->steps = std::move(steps);
+        }
         decoded = std::move(work);
         return true;
       }

@@ -86,6 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         StepsCase{"ChosenUtf8RawEmoji", TextCode::Utf8, "S: \xf0\x9f\x98\x80 x", true, "S: \x81\xac x", "S: \x85\xaf\x86\xd4\x86\xaf x"},
         StepsCase{"ChosenEucRawJisX0212", TextCode::EucJp, "S: \x8f\xb0\xc1 x", true, "S: \x81\xac x", "S: \x85\xd5\x86\xa8\x86\xe1 x"},
         StepsCase{"ChosenShiftJisRawHalfWidthKana", TextCode::ShiftJis, "S: \xb6\xde =?utf-8?B?8J+YgA==?=", true, "S: \x83K \x81\xac", "S: \x83K \x85\xaf\x86\xd4\x86\xaf"},
+        // Kept characters in raw runs alone: the Unicode result settles with the runs' Shift_JIS form.
+        StepsCase{"ChosenEucRawJisX0212BesideAJisWord", TextCode::EucJp, "S: \x8f\xb0\xc1 =?ISO-2022-JP?B?GyRCJCIbKEI=?=", true, "S: \x81\xac \x82\xa0", "S: \x85\xd5\x86\xa8\x86\xe1 \x82\xa0"},
+        StepsCase{"ChosenJisLoneLeadBeforeAJisX0212RunTakesTheShiftJisText", TextCode::Iso2022Jp, "S: \x81\x1b$(D0A\x1b(B x", true, "S: \x81\x81\xac x", kSame},
         StepsCase{"ChosenJisRawAndAnEmojiWord", TextCode::Iso2022Jp, "S: \x1b$B$\"\x1b(B =?utf-8?B?8J+YgA==?=", true, "S: \x82\xa0 \x81\xac", "S: \x82\xa0 \x85\xaf\x86\xd4\x86\xaf"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
