@@ -111,4 +111,39 @@ INSTANTIATE_TEST_SUITE_P(
                      "Subject: \x93\xfa\x96\x7b\x8c\xea"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
+// What standing aside means for the line around a run: the run takes no part in the words' reading
+// (it keeps two words apart and is not detected with their bytes), a run inside a quoted-printable
+// word goes back inside it, and a run the steps lose (inside a base64 word) leaves the line to be read
+// whole, as does a line holding every control byte a run could stand aside as. Read whole, raw UTF-8
+// is detected with the words' bytes and comes out as Shift_JIS mojibake: a known fault of the
+// markers, written down as it is.
+struct LineCase {
+  const char* name;
+  std::string text;
+  std::string result;  // Shift_JIS
+};
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+class RawRunsInTheLineTest : public testing::TestWithParam<LineCase> {};
+
+TEST_P(RawRunsInTheLineTest, ReadsTheLineAroundTheRuns) {
+  const LineCase& c = GetParam();
+  std::string decoded;
+  ASSERT_TRUE(mime::DecodeHeaderWordsOf(c.text, decoded, WithCode(TextCode::Auto)));
+  EXPECT_EQ(decoded, c.result);
+}
+
+const std::string kEveryMarker("\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1d\x1e\x1f");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RawRunsInTheLineTest,
+    testing::Values(
+        LineCase{"RunKeepsTwoWordsApart", "S: =?ISO-2022-JP?B?GyRCJCIbKEI=?= \xe6\x97\xa5 =?ISO-2022-JP?B?GyRCJCIbKEI=?=", "S: \x82\xa0 \x93\xfa \x82\xa0"},
+        LineCase{"RunIsNotDetectedWithTheWords", "S: \xe6\x97\xa5=?EUC-JP?B?xvw=?=", "S: \x93\xfa\x93\xfa"},
+        LineCase{"RunInsideAQuotedPrintableWordGoesBackInside", "S: =?ISO-2022-JP?Q?a\xe6\x97\xa5" "b?= x", "S: a\x93\xfa" "b x"},
+        LineCase{"RunInsideABase64WordLeavesTheLineWhole", "S: \xe6\x9c\xac =?ISO-2022-JP?B?GyRC\xe6\x97\xa5JCIbKEI=?=", "S: \xe6\x9c\x83\x83 "},
+        LineCase{"RunBesideRawJis", "S: \x1b$B$\"\x1b(B\xe6\x97\xa5", "S: \x82\xa0\x93\xfa"},
+        LineCase{"NoFreeMarkerLeavesTheLineWhole", "S: \xe6\x97\xa5\xe6\x9c\xac =?ISO-2022-JP?B?GyRCJCIbKEI=?= " + kEveryMarker, "S: \xe6\x97\x81" "E\xe6\x9c\x83\x83 \x82\xa0 " + kEveryMarker}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
 }  // namespace
