@@ -709,12 +709,18 @@ std::string Cp932ToUtf8ThroughIcu(std::string_view cp932, KeptCharacters kept) {
 
 namespace {
 
+// The bit of Cp932Utf8Pairs::Entry::sizes that marks a code of two cp932 bytes.
+constexpr unsigned char kPairEntry = 2 << 4;
+// The bits of Cp932Utf8Pairs::Entry::sizes that hold the cp932 length.
+constexpr unsigned char kCp932Length = 3 << 4;
+// The bit of Cp932Utf8Pairs::Entry::sizes that marks a code that reads as no character.
+constexpr unsigned char kUnknownEntry = 1 << 6;
+
 // The table Cp932Utf8Table holds, laid out for a loop that reads two bytes at a time: one entry for
 // every pair of bytes, empty when the first is ASCII. An entry holds the UTF-8 bytes of the code that
-// starts there (a lead byte before a byte that is no trail stands alone), how many of them there are,
-// how many cp932 bytes the code takes and whether it reads as no character (U+FFFD); every code the
-// table lacks and the lead byte of kept characters have an empty entry and are left to the careful
-// step.
+// starts there, how many of them there are, how many cp932 bytes the code takes and whether it reads
+// as no character (U+FFFD); a lead byte before a byte that is no trail, every code the table lacks and
+// the lead byte of kept characters have an empty entry and are left to the careful step.
 class Cp932Utf8Pairs {
  public:
   struct Entry {
@@ -744,35 +750,23 @@ class Cp932Utf8Pairs {
         std::fill(row, row + 256, single);
         continue;
       }
-      // A lead byte before a byte that is no trail stands alone.
-      const Entry alone = MakeEntry(table.Of(code, 1), 1);
-      for (unsigned second = 0; second <= 0xFF; ++second) {
+      for (unsigned second = 0x40; second <= 0xFC; ++second) {
         const unsigned char pair[2] = {code[0], static_cast<unsigned char>(second)};
-        row[second] = charset::is_sjis_trail(pair[1]) ? MakeEntry(table.Of(pair, 2), 2) : alone;
+        if (charset::is_sjis_trail(pair[1])) row[second] = MakeEntry(table.Of(pair, 2), 2);
       }
     }
   }
 
-  static Entry MakeEntry(Cp932Utf8Table::Reading reading, std::size_t n);
-
+  static Entry MakeEntry(Cp932Utf8Table::Reading reading, std::size_t n) {
+    Entry e{{0, 0, 0}, 0};
+    if (reading.utf8.empty()) return e;
+    std::memcpy(e.bytes, reading.utf8.data(), reading.utf8.size());
+    e.sizes = static_cast<unsigned char>(reading.utf8.size() | n << 4 | (reading.character ? 0 : kUnknownEntry));
+    return e;
+  }
 
   std::vector<Entry> entries_;
 };
-
-// The bit of Entry::sizes that marks a code of two cp932 bytes.
-constexpr unsigned char kPairEntry = 2 << 4;
-// The bits of Entry::sizes that hold the cp932 length.
-constexpr unsigned char kCp932Length = 3 << 4;
-// The bit of Entry::sizes that marks a code that reads as no character.
-constexpr unsigned char kUnknownEntry = 1 << 6;
-
-Cp932Utf8Pairs::Entry Cp932Utf8Pairs::MakeEntry(Cp932Utf8Table::Reading reading, std::size_t n) {
-  Entry e{{0, 0, 0}, 0};
-  if (reading.utf8.empty()) return e;
-  std::memcpy(e.bytes, reading.utf8.data(), reading.utf8.size());
-  e.sizes = static_cast<unsigned char>(reading.utf8.size() | n << 4 | (reading.character ? 0 : kUnknownEntry));
-  return e;
-}
 
 std::size_t PairIndex(unsigned char first, unsigned char second) {
   return static_cast<std::size_t>(first << 8 | second);
