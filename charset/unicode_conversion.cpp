@@ -3,6 +3,8 @@
 // The ASCII range is copied by hand in both directions: ICU's cp932 table swaps the control codes
 // 1A, 1C and 7F, and copying is quicker anyway. Only runs of other characters go through ICU, and of
 // those only the characters that cp932 reads back as themselves; the others take a best fit or geta.
+// cp932 is read back from tables taken from ICU once, codes that read as no character included, so
+// the edge opens no converter; ICU reading whole runs stays as the plain reading they must match.
 #include "charset/unicode_conversion.h"
 
 #include <unicode/ucnv.h>
@@ -540,10 +542,14 @@ Converter OpenCp932Reader() {
   return in;
 }
 
-// What cp932 reads a code as, in UTF-8, for every code that reads as one character on its own: the
-// bytes 80-FF that are no lead byte, and each lead byte with each trail byte. Read from ICU once, so it
-// gives what ICU gives; a code it lacks (no character, a lead byte without its trail) is left to ICU,
-// with what follows it.
+// What cp932 reads a code as, in UTF-8: every byte 80-FF that is no lead byte, each lead byte with
+// each trail byte, and each lead byte standing alone (before a byte that is no trail, or at the end).
+// Read from ICU once, so it gives what ICU gives. ICU's reader keeps nothing from one character to
+// the next, so a run of codes reads as its codes read one by one, as long as ICU cuts the run where
+// sjis_char_length does; a code that ICU does not read as one UTF-16 unit of its own (so where the two
+// might cut differently) is left out, and left to ICU with what follows it. A code that reads as no
+// character is U+FFFD by rule: it is kept apart from the characters, which the converters may write
+// themselves.
 class Cp932Utf8Table {
  public:
   static const Cp932Utf8Table& Get() {
@@ -551,33 +557,43 @@ class Cp932Utf8Table {
     return table;
   }
 
-  // The UTF-8 of the code of `n` (1 or 2) bytes at `s`; empty when the table lacks it.
-  std::string_view Of(const unsigned char* s, std::size_t n) const {
+  // The reading of a code of `n` (1 or 2) bytes at `s`: a lead byte with n = 1 stands alone.
+  struct Reading {
+    std::string_view utf8;  // empty when the table lacks the code
+    bool character;         // false: U+FFFD, the code reads as no character
+  };
+  Reading Of(const unsigned char* s, std::size_t n) const {
     const Entry& e = n == 1 ? singles_[s[0]] : pairs_[static_cast<std::size_t>((s[0] & 0x7Fu) << 8 | s[1])];
-    return {e.bytes, e.length};
+    return {{e.bytes, e.length}, e.character};
   }
 
  private:
   struct Entry {
     char bytes[3] = {};
     unsigned char length = 0;
+    bool character = false;
   };
 
   Cp932Utf8Table() : pairs_(128 * 256) {
     Converter in = OpenCp932Reader();
     if (!in) return;
-    // A row of codes at a time: the bytes that are no lead byte, then each lead byte with its trails.
+    // A row of codes at a time: the bytes that are no lead byte, the lead bytes alone (each before a
+    // line break, which is no trail byte), then each lead byte with its trails.
     std::string codes;             // each code of the row on a line of its own
     std::vector<Entry*> entries;   // the entry of each code, in the same order
     codes.reserve(3 * 256);
     entries.reserve(256);
-    for (int b = 0x80; b <= 0xFF; ++b) {
-      if (charset::is_sjis_lead(static_cast<unsigned char>(b))) continue;
-      codes += static_cast<char>(b);
-      codes += '\n';
-      entries.push_back(&singles_[b]);
+    for (const bool leads : {false, true}) {
+      codes.clear();
+      entries.clear();
+      for (int b = 0x80; b <= 0xFF; ++b) {
+        if (charset::is_sjis_lead(static_cast<unsigned char>(b)) != leads) continue;
+        codes += static_cast<char>(b);
+        codes += '\n';
+        entries.push_back(&singles_[b]);
+      }
+      ReadRow(in.get(), codes, entries);
     }
-    ReadRow(in.get(), codes, entries);
     for (int lead = 0x80; lead <= 0xFF; ++lead) {
       if (!charset::is_sjis_lead(static_cast<unsigned char>(lead))) continue;
       codes.clear();
@@ -593,11 +609,12 @@ class Cp932Utf8Table {
     }
   }
 
-  // What a code reads as, when it reads as one character of its own beyond ASCII (in the BMP, as
-  // cp932 reads: two or three bytes of UTF-8).
+  // What a code reads as, when it reads as one UTF-16 unit beyond ASCII: a character of its own (in
+  // the BMP, as cp932 reads: two or three bytes of UTF-8), or U+FFFD.
   static void Fill(Entry& entry, const UChar* units, std::size_t n) {
-    if (n != 1 || U16_IS_SURROGATE(units[0]) || units[0] == 0xFFFD || units[0] < 0x80) return;
+    if (n != 1 || U16_IS_SURROGATE(units[0]) || units[0] < 0x80) return;
     const char32_t c = units[0];
+    entry.character = c != 0xFFFD;
     if (c < 0x800) {
       entry.bytes[0] = static_cast<char>(0xC0 | (c >> 6));
       entry.bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
@@ -692,16 +709,23 @@ std::string Cp932ToUtf8ThroughIcu(std::string_view cp932, KeptCharacters kept) {
 
 namespace {
 
+// The bit of Cp932Utf8Pairs::Entry::sizes that marks a code of two cp932 bytes.
+constexpr unsigned char kPairEntry = 2 << 4;
+// The bits of Cp932Utf8Pairs::Entry::sizes that hold the cp932 length.
+constexpr unsigned char kCp932Length = 3 << 4;
+// The bit of Cp932Utf8Pairs::Entry::sizes that marks a code that reads as no character.
+constexpr unsigned char kUnknownEntry = 1 << 6;
+
 // The table Cp932Utf8Table holds, laid out for a loop that reads two bytes at a time: one entry for
-// every pair of bytes, empty when the first is ASCII. An entry holds the UTF-8 bytes of the character
-// that starts there, how many of them there are and how many cp932 bytes the character takes; a lead
-// byte before a byte that is no trail, every code the table lacks and the lead byte of kept characters
-// have an empty entry and are left to the careful step.
+// every pair of bytes, empty when the first is ASCII. An entry holds the UTF-8 bytes of the code that
+// starts there, how many of them there are, how many cp932 bytes the code takes and whether it reads
+// as no character (U+FFFD); a lead byte before a byte that is no trail, every code the table lacks and
+// the lead byte of kept characters have an empty entry and are left to the careful step.
 class Cp932Utf8Pairs {
  public:
   struct Entry {
     char bytes[3];
-    unsigned char sizes;  // UTF-8 length in the low nibble, cp932 length in the high one; 0: empty
+    unsigned char sizes;  // UTF-8 length in the low nibble, cp932 length in bits 4-5, kUnknownEntry; 0: empty
   };
   static_assert(sizeof(Entry) == 4);
 
@@ -733,19 +757,16 @@ class Cp932Utf8Pairs {
     }
   }
 
-  static Entry MakeEntry(std::string_view utf8, std::size_t n) {
+  static Entry MakeEntry(Cp932Utf8Table::Reading reading, std::size_t n) {
     Entry e{{0, 0, 0}, 0};
-    if (utf8.empty()) return e;
-    std::memcpy(e.bytes, utf8.data(), utf8.size());
-    e.sizes = static_cast<unsigned char>(utf8.size() | n << 4);
+    if (reading.utf8.empty()) return e;
+    std::memcpy(e.bytes, reading.utf8.data(), reading.utf8.size());
+    e.sizes = static_cast<unsigned char>(reading.utf8.size() | n << 4 | (reading.character ? 0 : kUnknownEntry));
     return e;
   }
 
   std::vector<Entry> entries_;
 };
-
-// The bit of Entry::sizes that marks a character of two cp932 bytes.
-constexpr unsigned char kPairEntry = 2 << 4;
 
 std::size_t PairIndex(unsigned char first, unsigned char second) {
   return static_cast<std::size_t>(first << 8 | second);
@@ -867,14 +888,15 @@ class Cp932Utf8Writer {
       const Cp932Utf8Pairs::Entry e = pairs_.Data()[PairIndex(p[0], p[1])];
       if (e.sizes != 0) {
         out = PutEntry(e, out);
-        return p + (e.sizes >> 4);
+        return p + ((e.sizes & kCp932Length) >> 4);
       }
     }
     return bytes_ + CarefulStep(static_cast<std::size_t>(p - bytes_), out);
   }
 
   // One step of the plain reading at a character other than ASCII: a kept character, a code of the
-  // table, or a run for ICU. Returns where the next character starts.
+  // table (one that reads as no character included), or, for a code the table lacks, a run for ICU.
+  // Returns where the next character starts.
   std::size_t CarefulStep(std::size_t pos, char*& out) {
     const auto keptAt = [this](std::size_t at) -> std::optional<char32_t> {
       if (!readKept_ || bytes_[at] != charset::kKeptFirstLead) return std::nullopt;
@@ -887,7 +909,7 @@ class Cp932Utf8Writer {
       return pos + charset::kKeptCharacterSize;
     }
     const std::size_t n = charset::sjis_char_length(text_, pos);
-    const std::string_view utf8 = Cp932Utf8Table::Get().Of(bytes_ + pos, n);
+    const std::string_view utf8 = Cp932Utf8Table::Get().Of(bytes_ + pos, n).utf8;
     if (!utf8.empty()) {
       out = Put(utf8, out, n);
       return pos + n;
@@ -928,7 +950,7 @@ char* WriteCp932AsUtf8(std::string_view cp932, KeptCharacters kept, LineEnds end
 
 namespace {
 Utf8OfCode PairEntryAsUtf8(Cp932Utf8Pairs::Entry e) {
-  if ((e.sizes & 0xF0) != kPairEntry) return Utf8OfCode{{0, 0, 0}, 0};
+  if ((e.sizes & (kCp932Length | kUnknownEntry)) != kPairEntry) return Utf8OfCode{{0, 0, 0}, 0};
   return Utf8OfCode{{e.bytes[0], e.bytes[1], e.bytes[2]}, static_cast<unsigned char>(e.sizes & 0x0F)};
 }
 }  // namespace
@@ -1017,7 +1039,7 @@ bool HasCp932FormOfItsOwn(char32_t c) { return c < 0x80 || RoundTripSet::Get().C
 Utf8OfCode Cp932ByteAsUtf8(unsigned char byte) {
   if (byte < 0x80 || charset::is_sjis_lead(byte)) return Utf8OfCode{{0, 0, 0}, 0};
   const Cp932Utf8Pairs::Entry e = Cp932Utf8Pairs::Get().Data()[PairIndex(byte, 0)];
-  if ((e.sizes & 0xF0) != 1 << 4) return Utf8OfCode{{0, 0, 0}, 0};
+  if ((e.sizes & (kCp932Length | kUnknownEntry)) != 1 << 4) return Utf8OfCode{{0, 0, 0}, 0};
   return Utf8OfCode{{e.bytes[0], e.bytes[1], e.bytes[2]}, static_cast<unsigned char>(e.sizes & 0x0F)};
 }
 

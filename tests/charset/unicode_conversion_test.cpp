@@ -522,6 +522,29 @@ TEST(Cp932Utf8WriterTest, AgreesWithIcuOnRandomTexts) {
   }
 }
 
+// Long runs of bytes 80-FF with no ASCII between them, where the plain reading hands ICU the whole
+// run at once: unassigned pairs, stray single bytes, lead bytes before bytes that are no trail, and
+// broken or whole kept characters, in every order. The writer reads such codes one at a time by rule;
+// the run must come out the same, wherever ICU might have cut it differently.
+TEST(Cp932Utf8WriterTest, AgreesWithIcuOnRunsOfCodesThatReadAsNoCharacter) {
+  std::mt19937 random(20270104);
+  const std::string pieces[] = {"\x85\x40", "\x85\xA1", "\x86\xA1", "\x85\xA1\x86\xA1\x86\xA1", "\xEB\x40", "\xEF\xFC",
+                                "\xF0\x40", "\x81\xAD", "\x81\xFD", "\x9F\xFF", "\xFC\x80", "\x80", "\xA0", "\xFD",
+                                "\xFE", "\xFF", "\x81", "\xE0", "\xFC", "\x88\x9F", "\xB1", "\x82\xA0", "\x81\x7F"};
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    const int n = 1 + static_cast<int>(random() % 48);
+    for (int k = 0; k < n; ++k) text += pieces[random() % std::size(pieces)];
+    if (round % 2 == 1) text = "x" + text + "y";
+    ExpectWriterAgrees(text);
+    ExpectWriterAgrees(text + text + text + text);  // past the eight-byte steps
+  }
+  // Every byte pair between two others, so that each pair's reading meets each neighbour once.
+  for (int first = 0x80; first <= 0xFF; ++first)
+    for (int second = 0x80; second <= 0xFF; ++second)
+      ExpectWriterAgrees(std::string{'\x81', static_cast<char>(first), static_cast<char>(second), '\xFD', '\xEB', '\x40'});
+}
+
 }  // namespace
 
 namespace {
