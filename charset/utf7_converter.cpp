@@ -93,9 +93,8 @@ char* Utf7ToCp932Converter::Direct(unsigned char b, char* out) {
   if (b >= 0x80) return Fail(out);
   if (b == '+') {
     inRun_ = true;
-    digits_ = -1;
-    bits_ = 0;
-    unitDigits_ = 0;
+    run_ = Run{};
+    run_.opened = true;
     return out;
   }
   return Unit(b, out);
@@ -105,50 +104,20 @@ char* Utf7ToCp932Converter::Byte(unsigned char b, char* out) {
   if (!inRun_) return Direct(b, out);
   const int cls = b < 0x80 ? kClasses[b] : kLoose;
   if (cls >= 0) {
-    // Eight digits spell three code units; a unit's last digit may carry the first bits of the next.
-    const auto value = static_cast<std::uint32_t>(cls);
-    ++unitDigits_;
-    switch (digits_) {
-      case -1:
-      case 0:
-        bits_ = value;
-        digits_ = 1;
-        return out;
-      case 2:
-        out = Unit(static_cast<std::uint16_t>(bits_ << 4 | value >> 2), out);
-        bits_ = value & 3;
-        unitDigits_ = 1;
-        digits_ = 3;
-        return out;
-      case 5:
-        out = Unit(static_cast<std::uint16_t>(bits_ << 2 | value >> 4), out);
-        bits_ = value & 15;
-        unitDigits_ = 1;
-        digits_ = 6;
-        return out;
-      case 7:
-        out = Unit(static_cast<std::uint16_t>(bits_ << 6 | value), out);
-        bits_ = 0;
-        unitDigits_ = 0;
-        digits_ = 0;
-        return out;
-      default:  // 1, 3, 4, 6
-        bits_ = bits_ << 6 | value;
-        ++digits_;
-        return out;
-    }
+    std::uint16_t unit = 0;
+    return run_.Take(static_cast<std::uint32_t>(cls), unit) ? Unit(unit, out) : out;
   }
   inRun_ = false;
-  if (digits_ == -1) {
+  if (run_.opened) {
     // "+-" is a plus sign; a "+" and any other byte that is no digit stands for itself.
     out = Unit('+', out);
     return cls == kMinus ? out : Direct(b, out);
   }
-  if (bits_ != 0) return Fail(out);  // a code unit cut short
+  if (run_.bits != 0) return Fail(out);  // a code unit cut short
   if (cls == kMinus) return out;
   if (cls == kLoose) {
     // Such a byte stands for itself only where no digit of a unit in the making comes before it.
-    if (unitDigits_ != 0 || b >= 0x80) return Fail(out);
+    if (run_.unitDigits != 0 || b >= 0x80) return Fail(out);
     return Unit(b, out);
   }
   return Direct(b, out);
@@ -157,7 +126,43 @@ char* Utf7ToCp932Converter::Byte(unsigned char b, char* out) {
 char* Utf7ToCp932Converter::Convert(const char* text, std::size_t n, char* out) {
   const auto* s = reinterpret_cast<const unsigned char*>(text);
   const unsigned char* const e = s + n;
+  const std::uint16_t* const forms = forms_;
   while (s < e && !failed_) {
+    if (inRun_ && !ended_) {
+      // The digits of a run, in locals (the output bytes could otherwise alias the members): a
+      // character with a double-byte code of its own (or a best fit, or geta) is written here, any
+      // other unit below.
+      Run run = run_;
+      bool wrote = false;
+      while (s < e && *s < 0x80 && kClasses[*s] >= 0) {
+        std::uint16_t unit = 0;
+        if (!run.Take(static_cast<std::uint32_t>(kClasses[*s++]), unit)) continue;
+        const std::uint16_t code = unit >= 0x80 ? forms[unit] : 0;
+        if (lead_ == 0 && code >= 0x100 && code != unicode::kKeepCharacterForm) {
+          out[0] = static_cast<char>(code >> 8);
+          out[1] = static_cast<char>(code & 0xFF);
+          out += 2;
+          wrote = true;
+          continue;
+        }
+        if (wrote) {
+          atStart_ = false;
+          afterCr_ = false;
+          wrote = false;
+        }
+        run_ = run;
+        out = Unit(unit, out);
+        if (ended_) break;
+      }
+      run_ = run;
+      if (wrote) {
+        atStart_ = false;
+        afterCr_ = false;
+      }
+      if (s == e || ended_) continue;
+      out = Byte(*s++, out);  // the byte that closes the run
+      continue;
+    }
     // Direct ASCII that stands for itself and is no line break, a run at a time.
     if (!inRun_ && lead_ == 0 && !ended_) {
       const unsigned char* a = s;
@@ -178,8 +183,8 @@ char* Utf7ToCp932Converter::Finish(char* out) {
   if (failed_) return out;
   if (inRun_) {
     inRun_ = false;
-    if (bits_ != 0) return Fail(out);  // the text ends inside a code unit
-    if (digits_ == -1) out = Unit('+', out);  // a "+" that ends the text
+    if (run_.bits != 0) return Fail(out);  // the text ends inside a code unit
+    if (run_.opened) out = Unit('+', out);  // a "+" that ends the text
   }
   if (lead_ != 0) {
     lead_ = 0;

@@ -15,11 +15,11 @@ namespace charset {
 // a plus sign. Mail breaks the rules, so "~", "\", DEL and the control codes stand for themselves too,
 // and so does a "+" that opens no run ("+" and a byte that is no base64 digit, or a "+" at the end).
 // What it cannot read fails the whole text, and the converter then writes nothing more: an 8-bit
-// byte; a run closed with bits of a code unit left over; a run closed by a byte that cannot stand in
-// direct mode ("~", "\", DEL, a control code) right after the bits of a unit begun (even all zero);
-// a text ending inside a unit. The text ends at the first U+0000 it reads (nothing is written from
-// there on, but the rest must still read). Characters take their cp932 form (PutCp932Form); a lone
-// surrogate is U+FFFD.
+// byte; a run closed (by any byte, or by the end) with bits of a code unit left over that are not all
+// zero; a run closed by "~", "\", DEL or a control code other than TAB, CR and LF unless its digits
+// come in whole groups of eight. (These are the rules of ICU's reading, which is the reference.) The
+// text ends at the first U+0000 it reads: nothing is written from there on, but the rest must still
+// read. Characters take their cp932 form (PutCp932Form); a lone surrogate is U+FFFD.
 class Utf7ToCp932Converter {
  public:
   enum class Breaks {
@@ -62,12 +62,29 @@ class Utf7ToCp932Converter {
   bool ended_ = false;    // a U+0000 was read: nothing more is written
   bool atStart_ = true;   // nothing written yet
   bool afterCr_ = false;  // the last byte written was a CR, whose LF goes
-  // In a base64 run: how many digits since its last whole code unit (-1: right after the "+"), the
-  // bits of the unit in the making, and the digits of the run that belong to that unit.
+  // A base64 run: the bits of the code unit in the making, and how many digits of the run belong to
+  // that unit (a unit's last digit may carry the first bits of the next).
+  struct Run {
+    bool opened = false;  // right after the "+": no digit yet
+    int bitCount = 0;     // 0-14 bits
+    std::uint32_t bits = 0;
+    int unitDigits = 0;
+    // Takes a digit's six bits; true when they complete a code unit, which is then in `unit`.
+    bool Take(std::uint32_t value, std::uint16_t& unit) {
+      opened = false;
+      ++unitDigits;
+      bits = bits << 6 | value;
+      bitCount += 6;
+      if (bitCount < 16) return false;
+      bitCount -= 16;
+      unit = static_cast<std::uint16_t>(bits >> bitCount);
+      bits &= (1u << bitCount) - 1;
+      unitDigits = bitCount > 0 ? 1 : 0;
+      return true;
+    }
+  };
   bool inRun_ = false;
-  int digits_ = -1;
-  std::uint32_t bits_ = 0;
-  int unitDigits_ = 0;
+  Run run_;
   std::uint16_t lead_ = 0;  // a lead surrogate whose trail may come next
 };
 
