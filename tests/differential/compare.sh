@@ -115,7 +115,7 @@ if [ "$count" -gt 0 ]; then
   # UTF-7 bodies, which the generated mails hold only now and then: one for every eight, at least 100.
   utf7_count=$(( count / 8 > 100 ? count / 8 : 100 ))
   python3 "$here/gen_utf7_mails.py" --seed "$seed" --count "$utf7_count" --out "$gen-utf7" --print-paths |
-    while IFS= read -r f; do printf 'generated\t%s\tgenerated-utf7/%s\n' "$f" "${f##*/}"; done >>"$list"
+    while IFS= read -r f; do printf 'generated-utf7\t%s\tgenerated-utf7/%s\n' "$f" "${f##*/}"; done >>"$list"
 fi
 
 set +e
