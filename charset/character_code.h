@@ -10,7 +10,7 @@ enum class CharacterCode {
   Iso2022Jp,  // iso2022jp_converter.h
   EucJp,      // euc_jp_converter.h
   ShiftJis,   // shift_jis_converter.h (cp932)
-  Utf7,       // unicode_conversion.h (UTF-7 is read through ICU)
+  Utf7,       // utf7_converter.h
   Utf8,       // utf8_converter.h
 };
 

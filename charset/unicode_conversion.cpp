@@ -23,6 +23,7 @@
 
 #include "charset/kept_character.h"
 #include "charset/sjis_char.h"
+#include "charset/utf7_converter.h"
 #include "charset/utf8_converter.h"
 
 namespace unicode {
@@ -495,6 +496,10 @@ std::optional<std::string> Utf8ToCp932(std::string_view utf8, charset::Unmappabl
 }
 
 std::optional<std::string> Utf7ToCp932(std::string_view utf7, charset::Unmappable unmappable) {
+  return charset::ConvertUtf7(utf7, unmappable);
+}
+
+std::optional<std::string> Utf7ToCp932ThroughIcu(std::string_view utf7, charset::Unmappable unmappable) {
   if (IsAscii(utf7) && utf7.find('+') == std::string_view::npos) {
     std::string out(utf7);
     EndAtFirstNul(out);

@@ -1,5 +1,5 @@
-// UTF-7 and lenient UTF-8 to Shift_JIS (Windows code page 932) through ICU, cp932 back to UTF-8, and the
-// tables the UTF-8 converter reads: the one file that speaks to ICU.
+// Lenient UTF-8 (and, as the plain reading, UTF-7) to Shift_JIS (Windows code page 932) through ICU,
+// cp932 back to UTF-8, and the tables the Unicode converters read: the one file that speaks to ICU.
 #pragma once
 #include <cstddef>
 #include <optional>
@@ -24,6 +24,9 @@ int jconv(int mode, const char* source, std::size_t length, int target, char* ou
 // all but a leading byte-order mark) are kept characters instead.
 std::optional<std::string> Utf8ToCp932(std::string_view utf8, charset::Unmappable unmappable);
 std::optional<std::string> Utf7ToCp932(std::string_view utf7, charset::Unmappable unmappable);
+// UTF-7 read by ICU's converter, with the same lenient rules: the plain reading that the converter in
+// utf7_converter.h (which Utf7ToCp932 feeds the text once) must agree with.
+std::optional<std::string> Utf7ToCp932ThroughIcu(std::string_view utf7, charset::Unmappable unmappable);
 
 // A text with its kept characters as the Shift_JIS result has them: a best fit, the geta mark (JIS X
 // 0212 too), or nothing for a default-ignorable one.

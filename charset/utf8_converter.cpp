@@ -9,6 +9,7 @@
 #include <immintrin.h>
 #endif
 
+#include "charset/cp932_form.h"
 #include "charset/unicode_conversion.h"
 
 namespace charset {
@@ -366,23 +367,7 @@ const std::uint16_t* Utf8ToCp932Converter::Forms(Unmappable unmappable) {
 }
 
 char* Utf8ToCp932Converter::WriteCodePoint(std::uint32_t cp, char* out, bool leading) const {
-  if (keep_ && (cp >= 0x10000 || forms_[cp] == unicode::kKeepCharacterForm)) {
-    if (cp == 0xFEFF && leading) return out;  // a leading byte-order mark goes
-    return PutKeptCharacter(out, static_cast<char32_t>(cp));
-  }
-  if (cp >= 0x10000) {
-    // Nothing outside the BMP has a cp932 form: one geta each, unless it is dropped.
-    if (!unicode::DropsCodePointAboveBmp(static_cast<char32_t>(cp))) {
-      out[0] = static_cast<char>(0x81);
-      out[1] = static_cast<char>(0xAC);
-      out += 2;
-    }
-    return out;
-  }
-  const std::uint16_t code = forms_[cp];
-  if (code >= 0x100) *out++ = static_cast<char>(code >> 8);
-  if (code != 0) *out++ = static_cast<char>(code & 0xFF);
-  return out;
+  return PutCp932Form(forms_, keep_, cp, leading, out);
 }
 
 char* Utf8ToCp932Converter::Convert(const unsigned char* s, std::size_t n, char* out) {

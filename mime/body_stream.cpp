@@ -6,10 +6,11 @@
 // of T: UTF-8 anywhere invalid leaves T unconverted, ESC $ B anywhere reads T as ISO-2022-JP, a text of
 // at most two bytes may not convert at all. So the lines are decoded twice: the first pass only learns
 // these facts (and T's length), the second writes, converting as it goes. An EUC-JP text whose reading
-// holds ESC $ B has that reading read again as ISO-2022-JP, the two converters chained. The rare bodies
-// whose conversion the facts do not settle (UTF-7, an ESC byte in UTF-8 text, an ESC only among the
-// trimmed blanks where the UTF-8 check stopped at it, tiny texts, a "." line that trims a long run)
-// are decoded the plain way, as a whole text. An embedded message's
+// holds ESC $ B has that reading read again as ISO-2022-JP, the two converters chained; so has a UTF-7
+// text, which the first pass reads through to learn whether it reads at all. The rare bodies whose
+// conversion the facts do not settle (an ESC byte in UTF-8 text, an ESC only among the trimmed blanks
+// where the UTF-8 check stopped at it, tiny texts, a "." line that trims a long run) are decoded the
+// plain way, as a whole text. An embedded message's
 // quoted-printable body is one text D (ending at its first zero byte) that keeps its blanks unless it
 // converts.
 #include "mime/body_stream.h"
@@ -27,6 +28,7 @@
 #include "charset/character_code.h"
 #include "charset/euc_jp_converter.h"
 #include "charset/iso2022jp_converter.h"
+#include "charset/utf7_converter.h"
 #include "codec/transfer_decoding.h"
 #include "charset/utf8_converter.h"
 #include "text/text_operations.h"
@@ -270,6 +272,67 @@ struct LineBreak {
   bool operator()(unsigned char b) const { return b == '\n' || b == '\r'; }
 };
 
+// T read as UTF-7 in the first pass: whether it reads at all (a text that does not stands as it is)
+// and whether its reading holds ESC $ B. All of D's bytes come; blanks at the end of D are not T's
+// until a byte that is not blank follows them, and a "." line takes them off, so the reading as it
+// stands at the end of T so far is kept apart.
+class Utf7Reading {
+ public:
+  explicit Utf7Reading(charset::Unmappable unmappable) : live_(unmappable), atTextEnd_(live_) {}
+
+  void Feed(const unsigned char* s, std::size_t n) {
+    const std::size_t end = NonBlankEnd(s, n);
+    if (end > 0) {
+      live_.Feed(s, end, out_);
+      atTextEnd_ = live_;
+    }
+    live_.Feed(s + end, n - end, out_);
+  }
+  // A "." line: D goes back to the end of T.
+  void DropBlanks() { live_ = atTextEnd_; }
+  // Once D's bytes have all come: the end of T.
+  void Finish() { atTextEnd_.Finish(out_); }
+
+  bool Reads() const { return !atTextEnd_.converter.Failed(); }
+  bool GivesEscDollarB() const { return atTextEnd_.escDollarB; }
+
+ private:
+  struct State {
+    explicit State(charset::Unmappable unmappable)
+        : converter(unmappable, charset::Utf7ToCp932Converter::Breaks::CrLf) {}
+
+    void Feed(const unsigned char* s, std::size_t n, std::vector<char>& out) {
+      for (std::size_t done = 0; done < n && !converter.Failed(); done += kBatch) {
+        const std::size_t piece = std::min(n - done, kBatch);
+        out.resize(charset::Utf7ToCp932Converter::RoomFor(piece));
+        Look(out.data(), converter.Convert(reinterpret_cast<const char*>(s + done), piece, out.data()));
+      }
+    }
+    void Finish(std::vector<char>& out) {
+      out.resize(charset::Utf7ToCp932Converter::RoomFor(0));
+      Look(out.data(), converter.Finish(out.data()));
+    }
+    // ESC $ B in what was written, or across the end of what was written before.
+    void Look(const char* s, const char* e) {
+      const std::string_view here(s, static_cast<std::size_t>(e - s));
+      if (here.empty() || escDollarB) return;
+      char joint[4] = {last[0], last[1], here[0], here.size() > 1 ? here[1] : '\0'};
+      escDollarB = here.find(kEscDollarB) != std::string_view::npos ||
+                   std::string_view(joint, here.size() > 1 ? 4 : 3).find(kEscDollarB) != std::string_view::npos;
+      last[0] = here.size() > 1 ? here[here.size() - 2] : last[1];
+      last[1] = here.back();
+    }
+
+    charset::Utf7ToCp932Converter converter;
+    char last[2] = {0, 0};  // the last two bytes written
+    bool escDollarB = false;
+  };
+
+  State live_;       // the reading of D
+  State atTextEnd_;  // the reading of T so far
+  std::vector<char> out_;
+};
+
 struct Facts {
   bool empty = true;             // D has no bytes
   std::size_t length = 0;        // bytes of D
@@ -291,6 +354,7 @@ struct Facts {
   RunLengthCheck<BelowAt> runs;
   RunLengthCheck<LineBreak> lines;
   bool checkRuns = false;  // asked only for a sink that takes UTF-8, the one the answer matters to
+  std::optional<Utf7Reading> utf7;  // asked for a text labelled UTF-7
 };
 
 // Looks for ESC $ B in the EUC-JP or UTF-8 reading of a text, from its first ESC on: an ESC ends any
@@ -355,6 +419,7 @@ class FactsReceiver {
       : f_(facts), readingScan_(std::move(readingScan)) {}
 
   void Finish() {
+    if (f_.utf7) f_.utf7->Finish();
     f_.utf8.Finish();
     f_.readingGivesEscDollarB = readingScan_ && f_.firstEsc != std::string_view::npos && readingScan_->Found();
   }
@@ -371,6 +436,7 @@ class FactsReceiver {
       f_.hasEsc = true;
     }
     f_.length += n;
+    if (f_.utf7) f_.utf7->Feed(s, n);
     if (f_.checkRuns) {
       f_.runs.Feed(s, n);
       f_.lines.Feed(s, n);
@@ -388,6 +454,7 @@ class FactsReceiver {
     f_.hasDots = true;
     f_.longestTrim = std::max(f_.longestTrim, f_.length - f_.trimmedLength);
     f_.length = f_.trimmedLength;
+    if (f_.utf7) f_.utf7->DropBlanks();
     if (f_.firstEsc != std::string_view::npos && f_.firstEsc >= f_.length) f_.firstEsc = std::string_view::npos;
     Bytes(reinterpret_cast<const unsigned char*>(kDotBlock.data()), kDotBlock.size());
   }
@@ -409,9 +476,10 @@ class FactsReceiver {
 // The facts of the lines + CR LF text of [from, end) of the source's bytes, read straight from them:
 // a line break of any kind is blank and is read as a line break by every converter.
 Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool checkUtf8, bool utf8EndsAtEsc,
-               bool checkRuns, std::optional<ReadingEscDollarBScan> readingScan) {
+               bool checkRuns, std::optional<ReadingEscDollarBScan> readingScan, std::optional<Utf7Reading> utf7) {
   Facts f;
   f.checkRuns = checkRuns;
+  f.utf7 = std::move(utf7);
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data()) + from;
   const std::size_t n = end - from;
   f.empty = false;
@@ -424,6 +492,10 @@ Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool c
   if (f.hasEsc && readingScan) {
     readingScan->Feed(s + f.firstEsc, f.trimmedLength - f.firstEsc);
     f.readingGivesEscDollarB = readingScan->Found();
+  }
+  if (f.utf7) {
+    f.utf7->Feed(s, f.trimmedLength);
+    f.utf7->Finish();
   }
   if (checkRuns) {
     f.runs.Feed(s, f.trimmedLength);
@@ -443,7 +515,7 @@ Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool c
 // How T converts: by the converter of a code, or copied as it is (nullopt).
 using Conversion = std::optional<charset::CharacterCode>;
 
-// A reading (EUC-JP or UTF-8) that holds ESC $ B, read again as ISO-2022-JP as it comes.
+// A reading (EUC-JP, UTF-7 or UTF-8) that holds ESC $ B, read again as ISO-2022-JP as it comes.
 template <typename First>
 class ReadAgainAsIso2022Jp {
  public:
@@ -480,7 +552,7 @@ class ReadAgainAsIso2022Jp {
 // Takes T's bytes in pieces and writes them converted, every line break as CR LF.
 class ConvertingWriter {
  public:
-  // `rereadAsIso2022Jp`: an EUC-JP or UTF-8 reading is read again as ISO-2022-JP. `inTwoForms`: an
+  // `rereadAsIso2022Jp`: an EUC-JP, UTF-7 or UTF-8 reading is read again as ISO-2022-JP. `inTwoForms`: an
   // ISO-2022-JP or UTF-8 text may be written in two forms (UsesTwoForms).
   ConvertingWriter(Conversion conversion, bool rereadAsIso2022Jp, TextStream& out, charset::Unmappable unmappable,
                    bool inTwoForms)
@@ -497,6 +569,12 @@ class ConvertingWriter {
         else
           converter_.emplace<charset::EucJpConverter>(unmappable, kCrLf);
         break;
+      case charset::CharacterCode::Utf7: {
+        const charset::Utf7ToCp932Converter utf7(unmappable, charset::Utf7ToCp932Converter::Breaks::CrLf);
+        if (rereadAsIso2022Jp) converter_.emplace<ReadAgainAsIso2022Jp<charset::Utf7ToCp932Converter>>(utf7, unmappable);
+        else converter_.emplace<charset::Utf7ToCp932Converter>(utf7);
+        break;
+      }
       case charset::CharacterCode::Utf8: {
         const charset::Utf8ToCp932Converter utf8(unmappable, charset::Utf8ToCp932Converter::Breaks::CrLf);
         if (rereadAsIso2022Jp) converter_.emplace<ReadAgainAsIso2022Jp<charset::Utf8ToCp932Converter>>(utf8, unmappable);
@@ -597,7 +675,8 @@ class ConvertingWriter {
   bool started_ = false;      // the converter in two forms has been asked to write
   std::variant<std::monostate, charset::Iso2022JpConverter, charset::EucJpConverter,
                ReadAgainAsIso2022Jp<charset::EucJpConverter>, charset::Utf8ToCp932Converter,
-               ReadAgainAsIso2022Jp<charset::Utf8ToCp932Converter>>
+               ReadAgainAsIso2022Jp<charset::Utf8ToCp932Converter>, charset::Utf7ToCp932Converter,
+               ReadAgainAsIso2022Jp<charset::Utf7ToCp932Converter>>
       converter_;
 };
 
@@ -753,7 +832,17 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
       }
       if (f.hasEsc) return false;
       return readUtf8();
-    case CharsetCode::Utf7: return false;
+    case CharsetCode::Utf7:
+      // UTF-7 that does not read stands as it is, read as ISO-2022-JP where it holds ESC $ B; a reading
+      // that holds ESC $ B is read again so.
+      if (!f.utf7) return false;
+      if (!f.utf7->Reads()) {
+        conversion = f.hasEscDollarB ? Conversion(charset::CharacterCode::Iso2022Jp) : std::nullopt;
+        return true;
+      }
+      conversion = charset::CharacterCode::Utf7;
+      rereadAsIso2022Jp = f.utf7->GivesEscDollarB();
+      return true;
     case CharsetCode::None:
       // An unlabelled text that is not UTF-8 may be EUC-JP, which the code detection over the whole
       // text decides; one with an ESC in it is not. The plain way asks it for every other text that is
@@ -797,6 +886,13 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
     return ReadingEscDollarBScan(utf8);
   };
 
+  // A text labelled UTF-7 is read in the first pass, to learn whether it reads.
+  const auto utf7Reading = [&]() -> std::optional<Utf7Reading> {
+    if (reading.forced || reading.charset != CharsetCode::Utf7 || reading.carrier != codec::Carrier::None) return std::nullopt;
+    if (!charset::Utf7ToCp932Converter(reading.unmappable, charset::Utf7ToCp932Converter::Breaks::CrLf).Ready()) return std::nullopt;
+    return Utf7Reading(reading.unmappable);
+  };
+
   // An ESC settles that the text is not read as UTF-8, unless the label or the user says UTF-8.
   const bool utf8EndsAtEsc = !reading.forced && reading.charset != CharsetCode::Utf8;
 
@@ -806,6 +902,7 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
     facts.checkUtf8 = checkUtf8;
     facts.utf8EndsAtEsc = utf8EndsAtEsc;
     facts.checkRuns = out.TakesUtf8();
+    facts.utf7 = utf7Reading();
     FactsReceiver receiver(facts, readingScan());
     DecodeLines(source, from, to, encoding, wholeQuotedPrintable, scratch.decoded, first, receiver);
     receiver.Finish();
@@ -819,7 +916,8 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
   const std::size_t bytesFrom = std::min(from, source.bytes.size());
   const std::size_t bytesEnd = BytesEnd(source, to);
   if (encoding == TransferEncoding::None)
-    facts = RawFacts(source.bytes, bytesFrom, bytesEnd, checkUtf8, utf8EndsAtEsc, out.TakesUtf8(), readingScan());
+    facts = RawFacts(source.bytes, bytesFrom, bytesEnd, checkUtf8, utf8EndsAtEsc, out.TakesUtf8(), readingScan(),
+                     utf7Reading());
 
   Conversion conversion;
   bool rereadAsIso2022Jp = false;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The differential guard: runs a reference plumeread-cli and a new one on the test fixtures, the fuzz
-# corpora, the benchmark mails (when there are any) and N generated mails, each in three modes (FILE,
+# corpora, the benchmark mails (when there are any), N generated mails and N/8 (at least 100) mails
+# with UTF-7 bodies (gen_utf7_mails.py), each in three modes (FILE,
 # --hide-file-code=off FILE, --paste FILE; a sample also with --utf8 and with --at-correction=off), and
 # compares exit codes and output bytes. Every rewrite of the core is checked against the build it
 # replaces this way. tests/differential/compare_archive.sh is its quick companion for large counts.
@@ -114,6 +115,10 @@ if [ "$count" -gt 0 ]; then
   # Only this run's mails are listed, should DIR hold others.
   python3 "$here/gen_mails.py" --seed "$seed" --count "$count" --out "$gen" --print-paths |
     while IFS= read -r f; do printf 'generated\t%s\tgenerated/%s\n' "$f" "${f##*/}"; done >>"$list"
+  # UTF-7 bodies, which the generated mails hold only now and then: one for every eight, at least 100.
+  utf7_count=$(( count / 8 > 100 ? count / 8 : 100 ))
+  python3 "$here/gen_utf7_mails.py" --seed "$seed" --count "$utf7_count" --out "$gen-utf7" --print-paths |
+    while IFS= read -r f; do printf 'generated-utf7\t%s\tgenerated-utf7/%s\n' "$f" "${f##*/}"; done >>"$list"
 fi
 
 if [ "$header_lines" -gt 0 ]; then

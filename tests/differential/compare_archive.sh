@@ -11,7 +11,8 @@
 #   --header-lines N  generated mails of hostile header lines (gen_header_lines.py; default 2000)
 #   --work DIR  where the inputs and results go (default: a temporary folder, removed at the end)
 # Inputs: the fixtures, the fuzz corpora, the benchmark mails (bench/gen_mails.py, the moderate
-# ones), the generated mails and the mails of hostile header lines. Modes: plain, hide-off, paste, utf8, charset-euc-jp.
+# ones), the generated mails, (gen_utf7_mails.py) mails with UTF-7 bodies, one for every eight, and the
+# mails of hostile header lines. Modes: plain, hide-off, paste, utf8, charset-euc-jp.
 # Exit status: 0 no differences, 1 differences, 2 a usage error.
 set -euo pipefail
 
@@ -34,7 +35,7 @@ if [ -z "$work" ]; then
   work=$(mktemp -d "${TMPDIR:-/tmp}/plumeread-archive-diff.XXXXXX")
   trap 'rm -rf "$work"' EXIT
 fi
-mkdir -p "$work/in/fixtures" "$work/in/fuzz" "$work/in/bench" "$work/in/generated" "$work/in/header-lines"
+mkdir -p "$work/in/fixtures" "$work/in/fuzz" "$work/in/bench" "$work/in/generated" "$work/in/header-lines" "$work/in/generated-utf7"
 
 cd "$root"
 cp tests/data/* "$work/in/fixtures/"
@@ -46,6 +47,9 @@ python3 bench/gen_mails.py --out "$work/in/bench" small c d a10 b10 e10 h-words-
 rm -f "$work/in/bench/"*.json
 [ "$count" -gt 0 ] && python3 "$here/gen_mails.py" --seed "$seed" --count "$count" --out "$work/in/generated" >/dev/null
 [ "$header_lines" -gt 0 ] && python3 "$here/gen_header_lines.py" --seed "$seed" --count "$header_lines" --out "$work/in/header-lines" 2>/dev/null
+# UTF-7 bodies, which the generated mails hold only now and then: one for every eight, at least 100.
+utf7_count=$(( count / 8 > 100 ? count / 8 : 100 ))
+[ "$count" -gt 0 ] && python3 "$here/gen_utf7_mails.py" --seed "$seed" --count "$utf7_count" --out "$work/in/generated-utf7" >/dev/null
 
 declare -A options=([plain]="" [hide-off]="--hide-file-code=off" [paste]="--paste" [utf8]="" [charset-euc-jp]="--charset=euc-jp")
 status=0

@@ -702,6 +702,68 @@ TEST(WriteBodyTest, EscBodiesAgreeWithTheWholeText) {
   }
 }
 
+// UTF-7 bodies, which stream once the first pass has read them through: texts that read, texts that do
+// not (deep inside, or only at their very end), readings that hold ESC $ B only once decoded, a
+// U+0000 that ends the reading, and blanks at the end that T does not have (which would not read
+// after a run) before the end or before a "." line that trims them.
+TEST(WriteBodyTest, Utf7BodiesAgreeWithTheWholeText) {
+  std::mt19937 random(7);
+  mime::BodyScratch scratch;
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += i % 9 == 0 ? "+2D3eAA- 1 +- 1 ~\\\r\n" : "+ZeVnLIqe- text, +AKI-\r\n";
+  const std::string contents[] = {
+      text,
+      text + "+ZeV",                                    // leftover bits at the very end
+      text.substr(0, text.size() / 2) + "\x80" + text,  // an 8-bit byte deep inside
+      "+ABsAJABC-$3$s+ABsAKABC- decoded ESC $ B\r\n" + text,
+      "\x1b$B$3$s\x1b(B +ZeV- does not read\r\n" + text,
+      "\x1b$B$3$s\x1b(B +ZeU- reads\r\n",
+      "+/v8-a leading byte-order mark +IAs- " + text,
+      "abc+AAA-\x1b$B$3$s\x1b(B after the end\r\n",
+      text + "+AAA\x01 \x01\r\n",
+      "ab +ZeU- cd+AAA\x01 \x01\r\n",
+  };
+  // The content encoded without the damage Encode adds, which seldom leaves a long UTF-7 text readable.
+  const auto encodeCleanly = [](const std::string& content, TransferEncoding encoding) {
+    std::string out;
+    if (encoding == TransferEncoding::Base64) {
+      for (std::size_t at = 0; at < content.size(); at += 57) out += Base64Of(content.substr(at, 57)) + "\r\n";
+      return out;
+    }
+    for (const char c : content) {
+      const auto b = static_cast<unsigned char>(c);
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "=%02X", b);
+      out += (b < 0x20 && b != '\r' && b != '\n') || b >= 0x7f || b == '=' ? std::string(escape) : std::string(1, c);
+    }
+    return out;
+  };
+  for (const std::string& content : contents) {
+    for (const auto& [encoding, clean] : {std::pair{TransferEncoding::None, false}, std::pair{TransferEncoding::Base64, false},
+                                          std::pair{TransferEncoding::QuotedPrintable, false},
+                                          std::pair{TransferEncoding::Base64, true},
+                                          std::pair{TransferEncoding::QuotedPrintable, true}}) {
+      std::string source = clean ? encodeCleanly(content, encoding) : Encode(random, content, encoding);
+      // A "." line that trims blanks after a run, which the run does not read with.
+      if (encoding == TransferEncoding::Base64) source += Base64Of("+AAA\x01 ") + "\r\n.\r\n" + Base64Of("end") + "\r\n";
+      for (const auto unmappable : {charset::Unmappable::Substitute, charset::Unmappable::Keep}) {
+        const mime::BodyReading reading{CharsetCode::Utf7, false, false, unmappable};
+        for (const BodyForm form : {BodyForm::Message, BodyForm::TextPart, BodyForm::EmbeddedMessage}) {
+          const std::string expected = WholeTextBody(source, true, encoding, reading, form);
+          // The long text that reads does convert: 日 is 93 FA.
+          if (clean && &content == &contents[0]) {
+            EXPECT_NE(expected.find("\x93\xFA"), std::string::npos);
+          }
+          EXPECT_EQ(StreamedBody(source, true, encoding, reading, form, false, scratch), expected)
+              << testing::PrintToString(content.substr(0, 80)) << " encoding " << static_cast<int>(encoding)
+              << " form " << static_cast<int>(form) << " unmappable " << static_cast<int>(unmappable);
+          EXPECT_EQ(StreamedBody(source, true, encoding, reading, form, true, scratch), text::NormaliseLineBreaks(expected));
+        }
+      }
+    }
+  }
+}
+
 // A base64 body as most senders write it: the whole content's groups cut into lines of one width,
 // with now and then a line that is not like the others (blanks after it, a character outside the
 // alphabet, a "." or an empty line before it, a character short), and line breaks of every kind.
