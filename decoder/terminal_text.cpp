@@ -37,7 +37,8 @@ void TerminalTextSink::Write(std::string_view bytes) {
 void TerminalTextSink::WriteUtf8(std::string_view utf8) {
   gathering_ = true;
   PassPending();
-  if (gathered_ + utf8.size() < kGatheredSize) {
+  // A long piece is no short piece: it goes on where it lies, not copied.
+  if (utf8.size() < kGatheredSize / 2 && gathered_ + utf8.size() < kGatheredSize) {
     if (utf8_.size() < gathered_ + utf8.size()) utf8_.resize(gathered_ + utf8.size());
     std::copy(utf8.begin(), utf8.end(), utf8_.begin() + static_cast<std::ptrdiff_t>(gathered_));
     gathered_ += utf8.size();

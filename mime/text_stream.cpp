@@ -1,8 +1,10 @@
 // Where a decode writes its text: a buffered stream in front of a sink.
 #include "mime/text_stream.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "charset/ascii_as_utf8.h"
 #include "charset/unicode_conversion.h"
 
 namespace mime {
@@ -10,6 +12,9 @@ namespace mime {
 namespace {
 // Large enough that a sink sees few calls, small enough to stay in the cache.
 constexpr std::size_t kBufferSize = 64 * 1024;
+// A piece of CR LF text at least this long, written to a sink that takes UTF-8, has its ASCII lines
+// written as UTF-8 (long pieces only, so that the two forms do not take turns at every line).
+constexpr std::size_t kAsciiLinesAsUtf8Least = 4 * 1024;
 }  // namespace
 
 TextStream::TextStream(TextSink& sink, bool crLfBreaks) : sink_(sink), crLfBreaks_(crLfBreaks), buffer_(kBufferSize) {}
@@ -56,7 +61,35 @@ void TextStream::Append(const char* bytes, std::size_t n) {
 void TextStream::WriteCrLf(std::string_view text) {
   if (text.empty()) return;
   afterCr_ = false;
+  if (text.size() >= kAsciiLinesAsUtf8Least && sink_.TakesUtf8() && EndsAtCutPoint()) text = WriteAsciiLinesAsUtf8(text);
   Append(text.data(), text.size());
+}
+
+std::string_view TextStream::WriteAsciiLinesAsUtf8(std::string_view text) {
+  // The UTF-8 holds whole lines: it ends after an LF, where the edge reads on as from the start.
+  const std::size_t lines = text.rfind('\n') + 1;  // 0 when there is none
+  std::size_t done = 0;
+  while (done < lines) {
+    // The lines that fit in the buffer, or one line longer than that.
+    std::size_t slice = std::min(lines - done, kBufferSize);
+    if (done + slice < lines) {
+      const std::size_t lf = text.substr(done, slice).rfind('\n');
+      slice = (lf != std::string_view::npos ? done + lf : text.find('\n', done + slice)) + 1 - done;
+    }
+    char* end = ReserveUtf8(slice);
+    const std::size_t read = charset::WriteAsciiAsUtf8(text.data() + done, slice, end);
+    if (read < slice) {
+      // A byte above 7F: its line and the rest go as cp932. The bytes of that line before it hold no
+      // LF, so no CR that an LF follows: each was written as one byte, and is taken back.
+      const std::size_t lf = text.substr(done, read).rfind('\n');
+      const std::size_t lineStart = lf == std::string_view::npos ? done : done + lf + 1;
+      Commit(end - (done + read - lineStart));
+      return text.substr(lineStart);
+    }
+    Commit(end);
+    done += slice;
+  }
+  return text.substr(done);
 }
 
 void TextStream::Write(std::string_view bytes) {

@@ -39,7 +39,10 @@ class TextStream {
   TextStream& operator=(const TextStream&) = delete;
 
   void Write(std::string_view bytes);
-  // Text whose line breaks all are CR LF already (none cut in two at either end).
+  // Text whose line breaks all are CR LF already (none cut in two at either end). For a sink that
+  // takes UTF-8, the ASCII lines of a long piece go in the UTF-8 form, which for ASCII is the edge's
+  // own reading (each byte itself, each CR LF one LF), when the text before ends where the edge may
+  // cut it.
   void WriteCrLf(std::string_view text);
 
   // Direct writing for converters: at least `room` bytes at the returned pointer, then Commit with
@@ -71,6 +74,9 @@ class TextStream {
 
  private:
   void MakeRoom(std::size_t room);
+  // Writes the lines of CR LF `text` as UTF-8 up to its last LF, or up to the start of the line that
+  // holds a byte above 7F; returns the rest, for the cp932 form.
+  std::string_view WriteAsciiLinesAsUtf8(std::string_view text);
   void Append(const char* bytes, std::size_t n);
 
   TextSink& sink_;

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "text/crlf_breaks.h"
+
 namespace text {
 
 // The one search for line breaks: the position of the next CR or LF at or after `from`, or the size
@@ -160,35 +162,6 @@ class LineReader {
  private:
   LineCursor cursor_;
 };
-
-// Whether every CR in `bytes` is followed by an LF and every LF follows a CR: then each line break
-// of the text is CR LF already. Eight bytes at a time.
-inline bool HasOnlyCrLfBreaks(std::string_view bytes) {
-  constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7FULL, kHighs = 0x8080808080808080ULL, kOnes = 0x0101010101010101ULL;
-  // The high bit of each byte of `word` that equals `c`.
-  const auto equal = [](std::uint64_t word, char c) {
-    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
-    return ~(((x & kLows) + kLows) | x) & kHighs;
-  };
-  std::size_t i = 0;
-  bool crBefore = false;  // the byte before the current word was a CR
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= bytes.size(); i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes.data() + i, 8);
-      const std::uint64_t cr = equal(word, '\r'), lf = equal(word, '\n');
-      // Each LF sits right after a CR: shifted one byte up, the CRs are the LFs.
-      if (lf != ((cr << 8) | (crBefore ? 0x80u : 0u))) return false;
-      crBefore = (cr >> 63) != 0;
-    }
-  }
-  for (; i < bytes.size(); ++i) {
-    const bool isLf = bytes[i] == '\n';
-    if (isLf != crBefore) return false;
-    crBefore = bytes[i] == '\r';
-  }
-  return !crBefore;
-}
 
 // Calls `write(piece)` with the lines [from, to) of `source`, each followed by CR LF, in as few pieces
 // as the text allows: lines whose breaks already are CR LF go out as one piece of the text itself.
