@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "charset/utf7_converter.h"
+#include "text/text_operations.h"
 #include "charset/unicode_conversion.h"
 #include "fuzz/fuzz_input.h"
 
@@ -30,20 +31,10 @@ std::optional<std::string> FeedInSteps(charset::Unmappable unmappable, Utf7ToCp9
   return streamed;
 }
 
-// CR LF, a lone CR and a lone LF each as CR LF.
+// The line breaks the whole-text way gives: CR LF, a lone CR and a lone LF each as CR LF.
 std::optional<std::string> WithCrLf(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
-  std::string out;
-  for (std::size_t i = 0; i < text->size(); ++i) {
-    const char c = (*text)[i];
-    if (c != '\r' && c != '\n') {
-      out += c;
-      continue;
-    }
-    out += "\r\n";
-    if (c == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n') ++i;
-  }
-  return out;
+  return text::NormaliseLineBreaks(*text);
 }
 
 }  // namespace

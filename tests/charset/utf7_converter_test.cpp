@@ -1,6 +1,7 @@
 // Tests of the UTF-7 converter against ICU's reading of the same text (the plain reading kept for
 // this), in both result forms, whole and in pieces.
 #include "charset/utf7_converter.h"
+#include "text/text_operations.h"
 
 #include <gtest/gtest.h>
 
@@ -57,20 +58,10 @@ std::optional<std::string> Convert(Unmappable unmappable, Utf7ToCp932Converter::
   return result;
 }
 
-// CR LF, a lone CR and a lone LF each as CR LF.
+// The line breaks the whole-text way gives: CR LF, a lone CR and a lone LF each as CR LF.
 std::optional<std::string> WithCrLf(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
-  std::string out;
-  for (std::size_t i = 0; i < text->size(); ++i) {
-    const char c = (*text)[i];
-    if (c != '\r' && c != '\n') {
-      out += c;
-      continue;
-    }
-    out += "\r\n";
-    if (c == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n') ++i;
-  }
-  return out;
+  return text::NormaliseLineBreaks(*text);
 }
 
 // The converter agrees with ICU on `text` in both result forms: fed whole (through Utf7ToCp932 too), one
