@@ -9,7 +9,8 @@
 // holds ESC $ B has that reading read again as ISO-2022-JP, the two converters chained. The rare bodies
 // whose conversion the facts do not settle (UTF-7, an ESC byte in UTF-8 text, an ESC only among the
 // trimmed blanks where the UTF-8 check stopped at it, tiny texts, a "." line that trims a long run)
-// are decoded the plain way, as a whole text. An embedded message's
+// are decoded the plain way, as a whole text. A phone carrier's emoji codes are rewritten by a stage
+// after the converter (CarrierEmojiStage). An embedded message's
 // quoted-printable body is one text D (ending at its first zero byte) that keeps its blanks unless it
 // converts.
 #include "mime/body_stream.h"
@@ -29,6 +30,8 @@
 #include "charset/iso2022jp_converter.h"
 #include "codec/transfer_decoding.h"
 #include "charset/utf8_converter.h"
+#include "mime/carrier_emoji_stage.h"
+#include "mime/sender_carrier.h"
 #include "text/text_operations.h"
 
 namespace mime {
@@ -694,13 +697,27 @@ bool UsesTwoForms(const Facts& f, const std::optional<charset::CharacterCode>& c
   return f.trimmedLength >= kLeastText && f.runs.Short();
 }
 
+// Whether T is raw UTF-8 under a label that leaves room for it: it holds no ESC, is valid UTF-8 and
+// has at least two multi-byte sequences.
+bool ReadsAsRawUtf8(const Facts& f, const BodyReading& reading) {
+  return reading.rawUtf8 && !reading.forced && f.firstEsc >= f.trimmedLength && f.multiByte >= 2 && f.utf8.Valid();
+}
+
+// Whether the carrier's emoji codes are shown in T's text, by the code T is read as (BodyCodeOf, as
+// far as this asks: an unlabelled text, EUC-JP or not, shows them), for a conversion the facts settle.
+bool ShowsCarrierEmoji(const Facts& f, const BodyReading& reading) {
+  if (reading.carrier == codec::Carrier::None) return false;
+  CharsetCode readAs = reading.charset;
+  if (reading.forced && readAs == CharsetCode::Utf7) readAs = CharsetCode::None;
+  if (ReadsAsRawUtf8(f, reading)) readAs = CharsetCode::Utf8;
+  return BodyShowsCarrierEmoji(readAs, reading.carrier);
+}
+
 // How T converts, from the facts; false when the facts do not settle it.
 bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& conversion, bool& rereadAsIso2022Jp) {
   // convert_japanese_text hands back a text of at most two bytes that starts with a line break;
   // D's bytes and the source's may count line breaks differently, so every short text goes the plain way.
   if (f.trimmedLength <= 4 || f.longestTrim > kMaxHeldBlanks) return false;
-  // A phone carrier's emoji codes are shown on the whole text.
-  if (reading.carrier != codec::Carrier::None) return false;
   // The converter's table is made on first use: asked only where UTF-8 is to be read.
   // UTF-8 text: invalid UTF-8 stands as it is.
   const auto readUtf8 = [&] {
@@ -725,7 +742,7 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
   // nor unlabelled EUC-JP.
   const bool escInText = f.firstEsc < f.trimmedLength;
   // Raw UTF-8 under a label that leaves room for it.
-  if (reading.rawUtf8 && !escInText && f.multiByte >= 2 && f.utf8.Valid()) {
+  if (ReadsAsRawUtf8(f, reading)) {
     // An ESC among the blanks the trimming takes off does not count: the plain way settles that.
     if (f.hasEsc || !charset::Utf8ToCp932Converter(reading.unmappable, charset::Utf8ToCp932Converter::Breaks::CrLf).Ready()) return false;
     conversion = charset::CharacterCode::Utf8;
@@ -828,36 +845,47 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
     return;
   }
 
-  if (encoding == TransferEncoding::None) {
-    if (!conversion) {
-      if (keepLinesUnconverted) {
-        text::WriteLinesWithCrLf(source, from, to, [&](std::string_view piece) { out.WriteCrLf(piece); });
+  // The text after the choice, into `target`.
+  const auto writeChosen = [&](TextStream& target) {
+    if (encoding == TransferEncoding::None) {
+      if (!conversion) {
+        if (keepLinesUnconverted) {
+          text::WriteLinesWithCrLf(source, from, to, [&](std::string_view piece) { target.WriteCrLf(piece); });
+          return;
+        }
+        (void)text::WriteLinesWithCrLfTrimmed(source, from, to, [&](std::string_view piece) { target.WriteCrLf(piece); });
         return;
       }
-      (void)text::WriteLinesWithCrLfTrimmed(source, from, to, [&](std::string_view piece) { out.WriteCrLf(piece); });
+      // Every converter reads CR LF, CR and LF alike, so the source's own bytes stand for the lines.
+      ConvertingWriter writer(conversion, rereadAsIso2022Jp, target, reading.unmappable, UsesTwoForms(facts, conversion));
+      PassProgress second(progress, from, to, 1);
+      const auto* s = reinterpret_cast<const unsigned char*>(source.bytes.data()) + bytesFrom;
+      for (std::size_t done = 0; done < facts.trimmedLength;) {
+        const std::size_t piece = std::min(facts.trimmedLength - done, kProgressStep);
+        writer.Write(s + done, piece);
+        done += piece;
+        second.At(bytesFrom + done);
+      }
+      writer.Finish();
       return;
     }
-    // Every converter reads CR LF, CR and LF alike, so the source's own bytes stand for the lines.
-    ConvertingWriter writer(conversion, rereadAsIso2022Jp, out, reading.unmappable, UsesTwoForms(facts, conversion));
+
+    ConvertingWriter writer(conversion, rereadAsIso2022Jp, target, reading.unmappable, UsesTwoForms(facts, conversion));
+    // What does not convert stands as it is; only the whole quoted-printable text keeps its blanks then.
+    TrimmedReceiver receiver(writer, facts, wholeQuotedPrintable && !conversion ? facts.length : facts.trimmedLength,
+                             scratch.held);
     PassProgress second(progress, from, to, 1);
-    const auto* s = reinterpret_cast<const unsigned char*>(source.bytes.data()) + bytesFrom;
-    for (std::size_t done = 0; done < facts.trimmedLength;) {
-      const std::size_t piece = std::min(facts.trimmedLength - done, kProgressStep);
-      writer.Write(s + done, piece);
-      done += piece;
-      second.At(bytesFrom + done);
-    }
+    DecodeLines(source, from, to, encoding, wholeQuotedPrintable, scratch.decoded, second, receiver);
     writer.Finish();
+  };
+  // A phone carrier's emoji codes are rewritten on the text's way out.
+  if (ShowsCarrierEmoji(facts, reading)) {
+    CarrierEmojiStage emoji(out, reading.carrier);
+    writeChosen(emoji.In());
+    emoji.Finish();
     return;
   }
-
-  ConvertingWriter writer(conversion, rereadAsIso2022Jp, out, reading.unmappable, UsesTwoForms(facts, conversion));
-  // What does not convert stands as it is; only the whole quoted-printable text keeps its blanks then.
-  TrimmedReceiver receiver(writer, facts, wholeQuotedPrintable && !conversion ? facts.length : facts.trimmedLength,
-                           scratch.held);
-  PassProgress second(progress, from, to, 1);
-  DecodeLines(source, from, to, encoding, wholeQuotedPrintable, scratch.decoded, second, receiver);
-  writer.Finish();
+  writeChosen(out);
 }
 
 }  // namespace mime

@@ -461,21 +461,20 @@ std::string LinesWithCrLf(std::string text, bool closed) {
   return text::NormaliseLineBreaks(text) + "\r\n";
 }
 
-// The body as the whole-text functions make it.
+// The body as the whole-text functions make it (a carrier's emoji codes shown as ConvertBodyCopy shows
+// them).
 std::string WholeTextBody(const std::string& source, bool closed, TransferEncoding encoding,
                           const mime::BodyReading& reading, BodyForm form) {
   std::string body = LinesWithCrLf(source, closed);
   if (form == BodyForm::EmbeddedMessage && encoding == TransferEncoding::QuotedPrintable) {
     // One text, a CR LF after its lines, its blanks kept unless it converts.
     body = codec::decode_quoted_printable_text(body + "\r\n");
-    std::string copy(text::TrimRight(body));
-    if (mime::ConvertBodyText(copy, reading)) body = std::move(copy);
+    mime::ConvertBodyCopy(body, reading);
     return body;
   }
   if (form != BodyForm::Message) {
     (void)mime::DecodePartBody(body, encoding);
-    std::string copy(text::TrimRight(body));
-    if (mime::ConvertBodyText(copy, reading)) body = std::move(copy);
+    mime::ConvertBodyCopy(body, reading);
     return body;
   }
   if (encoding != TransferEncoding::None) {
@@ -483,7 +482,7 @@ std::string WholeTextBody(const std::string& source, bool closed, TransferEncodi
     if (body.empty()) return body;
   }
   body.resize(text::TrimRight(body).size());
-  (void)mime::ConvertBodyText(body, reading);
+  mime::ConvertBodyCopy(body, reading);
   return body;
 }
 
@@ -613,6 +612,51 @@ TEST(WriteBodyTest, AgreesWithTheWholeTextFunctions) {
         << " closed " << closed << " unmappable " << static_cast<int>(unmappable);
     ASSERT_EQ(StreamedBody(source, closed, encoding, reading, form, true, scratch), text::NormaliseLineBreaks(expected))
         << testing::PrintToString(source);
+  }
+}
+
+// Bodies from each phone carrier's sender (the Unicode result), with the carriers' codes among the
+// bytes, stream through the emoji stage as the whole text shows them: under every label and reading,
+// every transfer encoding and form, short ones and ones long enough to reach the stage in several
+// pieces, codes cut between them.
+TEST(WriteBodyTest, CarrierBodiesAgreeWithTheWholeText) {
+  std::mt19937 random(2027);
+  static const std::vector<std::string> kCodes = {"\xF8\xD7", "\xF9\x87", "\xF6\x60", "\xF7\x41", "\xF9\x40",
+                                                  "\xF0\x40", "\xF8", "\xF8\xF8", "\x82\xA0", "\xe3\x81\x82",
+                                                  "\xee\x98\xbe", "\x82"};
+  const TransferEncoding encodings[] = {TransferEncoding::None, TransferEncoding::Base64,
+                                        TransferEncoding::QuotedPrintable};
+  const CharsetCode charsets[] = {CharsetCode::None, CharsetCode::Iso2022Jp, CharsetCode::EucJp,
+                                  CharsetCode::ShiftJis, CharsetCode::Utf8, CharsetCode::Unlisted};
+  mime::BodyScratch scratch;
+  for (const codec::Carrier carrier : {codec::Carrier::Docomo, codec::Carrier::Au, codec::Carrier::SoftBank}) {
+    int shown = 0;
+    for (int n = 0; n < 1500; ++n) {
+      const TransferEncoding encoding = encodings[random() % 3];
+      const CharsetCode charset = charsets[random() % 6];
+      const int readingMode = static_cast<int>(random() % 3);
+      const mime::BodyReading reading{charset, readingMode == 1, readingMode == 2, charset::Unmappable::Keep, carrier};
+      const BodyForm form = std::array{BodyForm::Message, BodyForm::TextPart, BodyForm::EmbeddedMessage}[random() % 3];
+      const bool closed = random() % 2 != 0;
+      std::string content;
+      const bool isLong = n % 50 == 0;
+      for (std::size_t i = 0, pieces = isLong ? 60000 : random() % 30; i < pieces; ++i)
+        content += random() % 2 == 0 ? kCodes[random() % kCodes.size()] : RandomContent(random, 1);
+      if (encoding == TransferEncoding::None) std::erase(content, '\0');
+      const std::string source = Encode(random, content, encoding);
+      const std::string expected = WholeTextBody(source, closed, encoding, reading, form);
+      mime::BodyReading plain = reading;
+      plain.carrier = codec::Carrier::None;
+      shown += expected != WholeTextBody(source, closed, encoding, plain, form) ? 1 : 0;
+      ASSERT_EQ(StreamedBody(source, closed, encoding, reading, form, false, scratch), expected)
+          << testing::PrintToString(source.substr(0, 2000)) << " carrier " << static_cast<int>(carrier) << " encoding "
+          << static_cast<int>(encoding) << " charset " << static_cast<int>(charset) << " reading " << readingMode
+          << " form " << static_cast<int>(form) << " closed " << closed;
+      ASSERT_EQ(StreamedBody(source, closed, encoding, reading, form, true, scratch), text::NormaliseLineBreaks(expected))
+          << testing::PrintToString(source.substr(0, 2000));
+    }
+    // The carrier's codes are shown in many of these bodies: the agreement is not of untouched text alone.
+    EXPECT_GT(shown, 300) << static_cast<int>(carrier);
   }
 }
 
