@@ -3,12 +3,12 @@
 // The decoded text D of a base64 or quoted-printable body is the lines' pieces one after the other,
 // where a base64 line "." first trims what came before it and then adds CR LF "." CR LF. The body is
 // D trimmed on the right (T), converted by its charset. What the conversion does depends on the whole
-// of T: UTF-8 anywhere invalid leaves T unconverted, ESC $ B anywhere reads T as ISO-2022-JP, a text of
-// at most two bytes may not convert at all. So the lines are decoded twice: the first pass only learns
-// these facts (and T's length), the second writes, converting as it goes. An EUC-JP text whose reading
+// of T: UTF-8 anywhere invalid leaves T unconverted, ESC $ B anywhere reads T as ISO-2022-JP, an empty
+// T and a bare line break with one byte more do not convert. So the lines are decoded twice: the first
+// pass only learns these facts (and T's length), the second writes, converting as it goes. An EUC-JP text whose reading
 // holds ESC $ B has that reading read again as ISO-2022-JP, the two converters chained. The rare bodies
 // whose conversion the facts do not settle (UTF-7, an ESC byte in UTF-8 text, an ESC only among the
-// trimmed blanks where the UTF-8 check stopped at it, tiny texts, a "." line that trims a long run)
+// trimmed blanks where the UTF-8 check stopped at it, a "." line that trims a long run)
 // are decoded the plain way, as a whole text. A phone carrier's emoji codes are rewritten by a stage
 // after the converter (CarrierEmojiStage). An embedded message's
 // quoted-printable body is one text D (ending at its first zero byte) that keeps its blanks unless it
@@ -278,6 +278,10 @@ struct Facts {
   std::size_t length = 0;        // bytes of D
   std::size_t trimmedLength = 0; // bytes of T
   std::size_t longestTrim = 0;   // the most a "." line trimmed
+  // Whether T, as the whole-text functions are given it, is a bare line break and one byte more
+  // (at most two bytes, the first CR or LF), which convert_japanese_text hands back unconverted.
+  bool bareLineBreak = false;
+  unsigned char firstByte = 0;   // D's first byte
   bool hasDots = false;
   bool hasEsc = false;
   std::size_t firstEsc = std::string_view::npos;  // where in D the first ESC stands that a "." line left
@@ -359,12 +363,14 @@ class FactsReceiver {
 
   void Finish() {
     f_.utf8.Finish();
+    f_.bareLineBreak = f_.trimmedLength <= 2 && (f_.firstByte == '\r' || f_.firstByte == '\n');
     f_.readingGivesEscDollarB = readingScan_ && f_.firstEsc != std::string_view::npos && readingScan_->Found();
   }
 
   void Bytes(const unsigned char* s, std::size_t n) {
     if (n == 0) return;
     f_.empty = false;
+    if (f_.length == 0) f_.firstByte = s[0];
     if (const std::size_t end = NonBlankEnd(s, n); end > 0) f_.trimmedLength = f_.length + end;
     const void* esc = !f_.hasEsc || f_.firstEsc == std::string_view::npos ? std::memchr(s, kEsc, n) : nullptr;
     const auto at = esc ? static_cast<std::size_t>(static_cast<const unsigned char*>(esc) - s) : n;
@@ -410,7 +416,8 @@ class FactsReceiver {
 };
 
 // The facts of the lines + CR LF text of [from, end) of the source's bytes, read straight from them:
-// a line break of any kind is blank and is read as a line break by every converter.
+// a line break of any kind is blank and is read as a line break by every converter. That text has
+// each of the source's line breaks as CR LF, so a T that starts with one is no bare line break.
 Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool checkUtf8, bool utf8EndsAtEsc,
                bool checkRuns, std::optional<ReadingEscDollarBScan> readingScan) {
   Facts f;
@@ -713,11 +720,8 @@ bool ShowsCarrierEmoji(const Facts& f, const BodyReading& reading) {
   return BodyShowsCarrierEmoji(readAs, reading.carrier);
 }
 
-// How T converts, from the facts; false when the facts do not settle it.
-bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& conversion, bool& rereadAsIso2022Jp) {
-  // convert_japanese_text hands back a text of at most two bytes that starts with a line break;
-  // D's bytes and the source's may count line breaks differently, so every short text goes the plain way.
-  if (f.trimmedLength <= 4 || f.longestTrim > kMaxHeldBlanks) return false;
+// How a T of at least one byte converts, from the facts; false when the facts do not settle it.
+bool ChooseConversionOfText(const Facts& f, const BodyReading& reading, Conversion& conversion, bool& rereadAsIso2022Jp) {
   // The converter's table is made on first use: asked only where UTF-8 is to be read.
   // UTF-8 text: invalid UTF-8 stands as it is.
   const auto readUtf8 = [&] {
@@ -782,6 +786,21 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
       conversion = f.hasEscDollarB ? Conversion(charset::CharacterCode::Iso2022Jp) : std::nullopt;
       return true;
   }
+}
+
+// How T converts, from the facts; false when the facts do not settle it.
+bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& conversion, bool& rereadAsIso2022Jp) {
+  if (f.longestTrim > kMaxHeldBlanks) return false;
+  // Nothing converts an empty T.
+  if (f.trimmedLength == 0) {
+    conversion = std::nullopt;
+    return true;
+  }
+  // Read as ISO-2022-JP or EUC-JP (by convert_japanese_text), a bare line break stays as it is.
+  if (!ChooseConversionOfText(f, reading, conversion, rereadAsIso2022Jp)) return false;
+  if (f.bareLineBreak && (conversion == charset::CharacterCode::Iso2022Jp || conversion == charset::CharacterCode::EucJp))
+    conversion = std::nullopt;
+  return true;
 }
 
 // The bytes of the source's lines [from, to), without the closing CR LF.

@@ -660,6 +660,49 @@ TEST(WriteBodyTest, CarrierBodiesAgreeWithTheWholeText) {
   }
 }
 
+// Tiny texts stream as the whole text has them: a bare line break and one byte more, which the
+// ISO-2022-JP and EUC-JP readings hand back unconverted (in the source's lines it is three bytes, its
+// break CR LF), and texts of blanks alone, which nothing converts.
+TEST(WriteBodyTest, TinyTextsAgreeWithTheWholeText) {
+  const std::string contents[] = {"\nX", "\rX", "\r\nX", "\n\xa4", "\r\xa4\xa2", "X", "\xa4", "\x82", "ab",
+                                  "\n", "  \r\n", "\t", "\nX \r\n", "\r\n.\r\n", "\x1b$B", "\nX\r\n\r\n"};
+  const TransferEncoding encodings[] = {TransferEncoding::None, TransferEncoding::Base64,
+                                        TransferEncoding::QuotedPrintable};
+  const CharsetCode charsets[] = {CharsetCode::None, CharsetCode::Iso2022Jp, CharsetCode::EucJp,
+                                  CharsetCode::ShiftJis, CharsetCode::Utf8, CharsetCode::Unlisted};
+  mime::BodyScratch scratch;
+  for (const std::string& content : contents) {
+    for (const TransferEncoding encoding : encodings) {
+      std::string source = content;
+      if (encoding == TransferEncoding::Base64) source = Base64Of(content) + "\r\n";
+      if (encoding == TransferEncoding::QuotedPrintable) {
+        source.clear();
+        for (const char c : content) {
+          char escape[4];
+          std::snprintf(escape, sizeof escape, "=%02X", static_cast<unsigned char>(c));
+          source += escape;
+        }
+      }
+      for (const CharsetCode charset : charsets) {
+        for (int readingMode = 0; readingMode < 3; ++readingMode) {
+          for (const auto unmappable : {charset::Unmappable::Substitute, charset::Unmappable::Keep}) {
+            const mime::BodyReading reading{charset, readingMode == 1, readingMode == 2, unmappable};
+            for (const BodyForm form : {BodyForm::Message, BodyForm::TextPart, BodyForm::EmbeddedMessage}) {
+              for (const bool closed : {false, true}) {
+                const std::string expected = WholeTextBody(source, closed, encoding, reading, form);
+                EXPECT_EQ(StreamedBody(source, closed, encoding, reading, form, false, scratch), expected)
+                    << testing::PrintToString(source) << " encoding " << static_cast<int>(encoding) << " charset "
+                    << static_cast<int>(charset) << " reading " << readingMode << " form " << static_cast<int>(form)
+                    << " closed " << closed;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(WriteBodyTest, LongBodiesAgreeAcrossBatchesAndSlices) {
   std::mt19937 random(77);
   mime::BodyScratch scratch;
