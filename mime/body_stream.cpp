@@ -5,12 +5,12 @@
 // D trimmed on the right (T), converted by its charset. What the conversion does depends on the whole
 // of T: UTF-8 anywhere invalid leaves T unconverted, ESC $ B anywhere reads T as ISO-2022-JP, an empty
 // T and a bare line break with one byte more do not convert. So the lines are decoded twice: the first
-// pass only learns these facts (and T's length), the second writes, converting as it goes. An EUC-JP text whose reading
-// holds ESC $ B has that reading read again as ISO-2022-JP, the two converters chained. The rare bodies
-// whose conversion the facts do not settle (UTF-7, an ESC byte in UTF-8 text, an ESC only among the
-// trimmed blanks where the UTF-8 check stopped at it, a "." line that trims a long run)
-// are decoded the plain way, as a whole text. A phone carrier's emoji codes are rewritten by a stage
-// after the converter (CarrierEmojiStage). An embedded message's
+// pass only learns these facts (and T's length, and which long runs of blanks a "." line trims), the
+// second writes, converting as it goes. An EUC-JP text whose reading holds ESC $ B has that reading
+// read again as ISO-2022-JP, the two converters chained. The rare bodies whose conversion the facts do
+// not settle (UTF-7, an ESC byte in UTF-8 text, an ESC only among the trimmed blanks where the UTF-8
+// check stopped at it) are decoded the plain way, as a whole text. A phone carrier's emoji codes are
+// rewritten by a stage after the converter (CarrierEmojiStage). An embedded message's
 // quoted-printable body is one text D (ending at its first zero byte) that keeps its blanks unless it
 // converts.
 #include "mime/body_stream.h"
@@ -50,7 +50,8 @@ constexpr std::string_view kDotBlock = "\r\n.\r\n";
 constexpr std::size_t kBatch = 32 * 1024;
 // A long line is decoded a slice at a time (base64 slices: a multiple of four characters).
 constexpr std::size_t kSlice = 16 * 1024;
-// A "." line may trim at most this much when the body streams; more is left to the plain way.
+// The blanks held back before it is known whether a "." line trims them; a longer run goes on unless
+// the first pass saw a "." line trim it.
 constexpr std::size_t kMaxHeldBlanks = 64 * 1024;
 // Progress is told after about this much of the source.
 constexpr std::size_t kProgressStep = 4 * 1024 * 1024;
@@ -277,7 +278,9 @@ struct Facts {
   bool empty = true;             // D has no bytes
   std::size_t length = 0;        // bytes of D
   std::size_t trimmedLength = 0; // bytes of T
-  std::size_t longestTrim = 0;   // the most a "." line trimmed
+  // Where in D (as trimmed so far) each run of blanks starts that a "." line trims and that is
+  // longer than the second pass holds back, in order.
+  std::vector<std::size_t> longTrimStarts;
   // Whether T, as the whole-text functions are given it, is a bare line break and one byte more
   // (at most two bytes, the first CR or LF), which convert_japanese_text hands back unconverted.
   bool bareLineBreak = false;
@@ -395,7 +398,7 @@ class FactsReceiver {
 
   void Dot() {
     f_.hasDots = true;
-    f_.longestTrim = std::max(f_.longestTrim, f_.length - f_.trimmedLength);
+    if (f_.length - f_.trimmedLength > kMaxHeldBlanks) f_.longTrimStarts.push_back(f_.trimmedLength);
     f_.length = f_.trimmedLength;
     if (f_.firstEsc != std::string_view::npos && f_.firstEsc >= f_.length) f_.firstEsc = std::string_view::npos;
     Bytes(reinterpret_cast<const unsigned char*>(kDotBlock.data()), kDotBlock.size());
@@ -617,7 +620,7 @@ class TrimmedReceiver {
  public:
   // `limit`: how much of the decoded text goes on (T's length, or all of it where the blanks stay).
   TrimmedReceiver(ConvertingWriter& writer, const Facts& facts, std::size_t limit, std::vector<unsigned char>& held)
-      : writer_(writer), limit_(limit), holdBlanks_(facts.hasDots), held_(held) {
+      : writer_(writer), limit_(limit), holdBlanks_(facts.hasDots), longTrimStarts_(facts.longTrimStarts), held_(held) {
     held_.clear();
   }
 
@@ -630,7 +633,11 @@ class TrimmedReceiver {
     if (end == 0) {
       held_.insert(held_.end(), s, s + n);
       // The first pass saw no "." line trim this much, so these blanks stay.
-      if (held_.size() > kMaxHeldBlanks) PassHeld();
+      if (held_.size() > kMaxHeldBlanks) {
+        // The run started where the bytes passed on end: a "." line ahead takes it, or it stays.
+        if (TrimmedAhead()) held_.clear();
+        else PassHeld();
+      }
       return;
     }
     PassHeld();
@@ -660,7 +667,14 @@ class TrimmedReceiver {
   ConvertingWriter& writer_;
   std::size_t limit_;
   std::size_t passed_ = 0;
+  bool TrimmedAhead() {
+    while (nextLongTrim_ < longTrimStarts_.size() && longTrimStarts_[nextLongTrim_] < passed_) ++nextLongTrim_;
+    return nextLongTrim_ < longTrimStarts_.size() && longTrimStarts_[nextLongTrim_] == passed_;
+  }
+
   bool holdBlanks_;
+  const std::vector<std::size_t>& longTrimStarts_;
+  std::size_t nextLongTrim_ = 0;
   std::vector<unsigned char>& held_;
 };
 
@@ -790,7 +804,6 @@ bool ChooseConversionOfText(const Facts& f, const BodyReading& reading, Conversi
 
 // How T converts, from the facts; false when the facts do not settle it.
 bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& conversion, bool& rereadAsIso2022Jp) {
-  if (f.longestTrim > kMaxHeldBlanks) return false;
   // Nothing converts an empty T.
   if (f.trimmedLength == 0) {
     conversion = std::nullopt;

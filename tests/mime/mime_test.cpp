@@ -703,6 +703,47 @@ TEST(WriteBodyTest, TinyTextsAgreeWithTheWholeText) {
   }
 }
 
+// Runs of blanks longer than the stream holds back, before "." lines that trim them and before text
+// that keeps them, stream as the whole text has them.
+TEST(WriteBodyTest, LongTrimmedRunsAgreeWithTheWholeText) {
+  const std::string dot = "\x01";  // stands for a "." line in the cases below
+  const std::string cases[] = {
+      "abc" + std::string(70000, ' ') + dot + "def",
+      "abc" + std::string(70000, ' ') + "x" + dot,
+      "abc" + std::string(70000, '\n') + dot + std::string(70000, '\t') + dot + "z",
+      std::string(70000, ' ') + dot + "\x1b$B$\"\x1b(B",
+      "abc" + std::string(200000, ' ') + dot + "def" + std::string(65537, ' ') + dot + "g" +
+          std::string(65536, ' ') + dot + "h",
+      "abc" + std::string(70000, ' ') + dot + std::string(70000, ' '),
+      "\xe6\x97\xa5" + std::string(70000, '\r') + "\xe6\x97\xa5" + std::string(66000, ' ') + dot + dot,
+  };
+  mime::BodyScratch scratch;
+  for (const std::string& content : cases) {
+    // Base64 lines of up to 57 bytes each; a "." line where the case says.
+    std::string source;
+    std::size_t pos = 0;
+    while (pos < content.size()) {
+      const std::size_t dotAt = content.find(dot, pos);
+      const std::size_t end = dotAt == std::string::npos ? content.size() : dotAt;
+      for (; pos < end; pos += std::min<std::size_t>(57, end - pos))
+        source += Base64Of(content.substr(pos, std::min<std::size_t>(57, end - pos))) + "\r\n";
+      if (dotAt != std::string::npos) {
+        source += ".\r\n";
+        pos = dotAt + 1;
+      }
+    }
+    for (const CharsetCode charset : {CharsetCode::ShiftJis, CharsetCode::Iso2022Jp, CharsetCode::Utf8}) {
+      const mime::BodyReading reading{charset, false, false, kSubstitute};
+      for (const BodyForm form : {BodyForm::Message, BodyForm::TextPart, BodyForm::EmbeddedMessage}) {
+        const std::string expected = WholeTextBody(source, true, TransferEncoding::Base64, reading, form);
+        EXPECT_EQ(StreamedBody(source, true, TransferEncoding::Base64, reading, form, false, scratch), expected)
+            << "case " << (&content - cases) << " charset " << static_cast<int>(charset) << " form "
+            << static_cast<int>(form);
+      }
+    }
+  }
+}
+
 TEST(WriteBodyTest, LongBodiesAgreeAcrossBatchesAndSlices) {
   std::mt19937 random(77);
   mime::BodyScratch scratch;
