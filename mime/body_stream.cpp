@@ -632,7 +632,6 @@ class TrimmedReceiver {
     const std::size_t end = NonBlankEnd(s, n);
     if (end == 0) {
       held_.insert(held_.end(), s, s + n);
-      // The first pass saw no "." line trim this much, so these blanks stay.
       if (held_.size() > kMaxHeldBlanks) {
         // The run started where the bytes passed on end: a "." line ahead takes it, or it stays.
         if (TrimmedAhead()) held_.clear();
@@ -657,6 +656,12 @@ class TrimmedReceiver {
     held_.clear();
   }
 
+  // Whether the first pass saw a "." line trim the run of blanks that starts where the passed bytes end.
+  bool TrimmedAhead() {
+    while (nextLongTrim_ < longTrimStarts_.size() && longTrimStarts_[nextLongTrim_] < passed_) ++nextLongTrim_;
+    return nextLongTrim_ < longTrimStarts_.size() && longTrimStarts_[nextLongTrim_] == passed_;
+  }
+
   void Pass(const unsigned char* s, std::size_t n) {
     n = std::min(n, limit_ - passed_);
     if (n == 0) return;
@@ -667,11 +672,6 @@ class TrimmedReceiver {
   ConvertingWriter& writer_;
   std::size_t limit_;
   std::size_t passed_ = 0;
-  bool TrimmedAhead() {
-    while (nextLongTrim_ < longTrimStarts_.size() && longTrimStarts_[nextLongTrim_] < passed_) ++nextLongTrim_;
-    return nextLongTrim_ < longTrimStarts_.size() && longTrimStarts_[nextLongTrim_] == passed_;
-  }
-
   bool holdBlanks_;
   const std::vector<std::size_t>& longTrimStarts_;
   std::size_t nextLongTrim_ = 0;
@@ -877,47 +877,48 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
     return;
   }
 
-  // The text after the choice, into `target`.
-  const auto writeChosen = [&](TextStream& target) {
-    if (encoding == TransferEncoding::None) {
-      if (!conversion) {
-        if (keepLinesUnconverted) {
-          text::WriteLinesWithCrLf(source, from, to, [&](std::string_view piece) { target.WriteCrLf(piece); });
-          return;
-        }
-        (void)text::WriteLinesWithCrLfTrimmed(source, from, to, [&](std::string_view piece) { target.WriteCrLf(piece); });
+  // A phone carrier's emoji codes are rewritten on the text's way out.
+  std::optional<CarrierEmojiStage> emoji;
+  if (ShowsCarrierEmoji(facts, reading)) emoji.emplace(out, reading.carrier);
+  TextStream& target = emoji ? emoji->In() : out;
+  const auto finish = [&] {
+    if (emoji) emoji->Finish();
+  };
+
+  if (encoding == TransferEncoding::None) {
+    if (!conversion) {
+      if (keepLinesUnconverted) {
+        text::WriteLinesWithCrLf(source, from, to, [&](std::string_view piece) { target.WriteCrLf(piece); });
+        finish();
         return;
       }
-      // Every converter reads CR LF, CR and LF alike, so the source's own bytes stand for the lines.
-      ConvertingWriter writer(conversion, rereadAsIso2022Jp, target, reading.unmappable, UsesTwoForms(facts, conversion));
-      PassProgress second(progress, from, to, 1);
-      const auto* s = reinterpret_cast<const unsigned char*>(source.bytes.data()) + bytesFrom;
-      for (std::size_t done = 0; done < facts.trimmedLength;) {
-        const std::size_t piece = std::min(facts.trimmedLength - done, kProgressStep);
-        writer.Write(s + done, piece);
-        done += piece;
-        second.At(bytesFrom + done);
-      }
-      writer.Finish();
+      (void)text::WriteLinesWithCrLfTrimmed(source, from, to, [&](std::string_view piece) { target.WriteCrLf(piece); });
+      finish();
       return;
     }
-
+    // Every converter reads CR LF, CR and LF alike, so the source's own bytes stand for the lines.
     ConvertingWriter writer(conversion, rereadAsIso2022Jp, target, reading.unmappable, UsesTwoForms(facts, conversion));
-    // What does not convert stands as it is; only the whole quoted-printable text keeps its blanks then.
-    TrimmedReceiver receiver(writer, facts, wholeQuotedPrintable && !conversion ? facts.length : facts.trimmedLength,
-                             scratch.held);
     PassProgress second(progress, from, to, 1);
-    DecodeLines(source, from, to, encoding, wholeQuotedPrintable, scratch.decoded, second, receiver);
+    const auto* s = reinterpret_cast<const unsigned char*>(source.bytes.data()) + bytesFrom;
+    for (std::size_t done = 0; done < facts.trimmedLength;) {
+      const std::size_t piece = std::min(facts.trimmedLength - done, kProgressStep);
+      writer.Write(s + done, piece);
+      done += piece;
+      second.At(bytesFrom + done);
+    }
     writer.Finish();
-  };
-  // A phone carrier's emoji codes are rewritten on the text's way out.
-  if (ShowsCarrierEmoji(facts, reading)) {
-    CarrierEmojiStage emoji(out, reading.carrier);
-    writeChosen(emoji.In());
-    emoji.Finish();
+    finish();
     return;
   }
-  writeChosen(out);
+
+  ConvertingWriter writer(conversion, rereadAsIso2022Jp, target, reading.unmappable, UsesTwoForms(facts, conversion));
+  // What does not convert stands as it is; only the whole quoted-printable text keeps its blanks then.
+  TrimmedReceiver receiver(writer, facts, wholeQuotedPrintable && !conversion ? facts.length : facts.trimmedLength,
+                           scratch.held);
+  PassProgress second(progress, from, to, 1);
+  DecodeLines(source, from, to, encoding, wholeQuotedPrintable, scratch.decoded, second, receiver);
+  writer.Finish();
+  finish();
 }
 
 }  // namespace mime
