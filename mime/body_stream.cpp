@@ -632,11 +632,7 @@ class TrimmedReceiver {
     const std::size_t end = NonBlankEnd(s, n);
     if (end == 0) {
       held_.insert(held_.end(), s, s + n);
-      if (held_.size() > kMaxHeldBlanks) {
-        // The run started where the bytes passed on end: a "." line ahead takes it, or it stays.
-        if (TrimmedAhead()) held_.clear();
-        else PassHeld();
-      }
+      if (held_.size() > kMaxHeldBlanks) LetGoOfLongRun();
       return;
     }
     PassHeld();
@@ -656,10 +652,12 @@ class TrimmedReceiver {
     held_.clear();
   }
 
-  // Whether the first pass saw a "." line trim the run of blanks that starts where the passed bytes end.
-  bool TrimmedAhead() {
+  // A run of blanks longer than is held back started where the passed bytes end: it goes when the
+  // first pass saw a "." line ahead trim it, else it stays. Rare, and kept out of the common path.
+  __attribute__((noinline)) void LetGoOfLongRun() {
     while (nextLongTrim_ < longTrimStarts_.size() && longTrimStarts_[nextLongTrim_] < passed_) ++nextLongTrim_;
-    return nextLongTrim_ < longTrimStarts_.size() && longTrimStarts_[nextLongTrim_] == passed_;
+    if (nextLongTrim_ < longTrimStarts_.size() && longTrimStarts_[nextLongTrim_] == passed_) held_.clear();
+    else PassHeld();
   }
 
   void Pass(const unsigned char* s, std::size_t n) {
