@@ -1,13 +1,14 @@
 // Fuzz target: a text body streamed from the source (mime::WriteBody) against the whole-text functions
 // it stands for, and the ISO-2022-JP / EUC-JP converters in pieces against the whole-text conversion.
 // The first input bytes pick the transfer encoding, the charset, the body's form (a message's, a text
-// part's or an embedded message's), whether the text is closed, the result form and where the
-// converters' pieces are cut.
+// part's or an embedded message's), whether the text is closed, the result form (the Unicode result's
+// read again with a phone carrier's emoji) and where the converters' pieces are cut.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "codec/carrier_emoji.h"
 #include "codec/code_kind.h"
 #include "codec/codec.h"
 #include "charset/euc_jp_converter.h"
@@ -24,19 +25,18 @@
 
 namespace {
 
-// The body as the whole-text functions make it from the lines of `source`, each followed by CR LF.
+// The body as the whole-text functions make it from the lines of `source`, each followed by CR LF (a
+// carrier's emoji codes shown as ConvertBodyCopy shows them).
 std::string WholeTextBody(std::string lines, mime::TransferEncoding encoding, const mime::BodyReading& reading,
                           mime::BodyForm form) {
   if (form == mime::BodyForm::EmbeddedMessage && encoding == mime::TransferEncoding::QuotedPrintable) {
     lines = codec::decode_quoted_printable_text(lines + "\r\n");
-    std::string copy(text::TrimRight(lines));
-    if (mime::ConvertBodyText(copy, reading)) lines = std::move(copy);
+    mime::ConvertBodyCopy(lines, reading);
     return lines;
   }
   if (form != mime::BodyForm::Message) {
     (void)mime::DecodePartBody(lines, encoding);
-    std::string copy(text::TrimRight(lines));
-    if (mime::ConvertBodyText(copy, reading)) lines = std::move(copy);
+    mime::ConvertBodyCopy(lines, reading);
     return lines;
   }
   if (encoding != mime::TransferEncoding::None) {
@@ -44,13 +44,13 @@ std::string WholeTextBody(std::string lines, mime::TransferEncoding encoding, co
     if (lines.empty()) return lines;
   }
   lines.resize(text::TrimRight(lines).size());
-  (void)mime::ConvertBodyText(lines, reading);
+  mime::ConvertBodyCopy(lines, reading);
   return lines;
 }
 
 // How the body is read: 0 by its label, 1 by its label or as raw UTF-8, 2 in the charset alone.
 void CheckBody(std::string_view source, std::uint8_t choice, int readingMode, charset::Unmappable unmappable,
-               bool embedded) {
+               bool embedded, codec::Carrier carrier) {
   constexpr mime::CharsetCode kCharsets[] = {mime::CharsetCode::None, mime::CharsetCode::Iso2022Jp,
                                              mime::CharsetCode::EucJp, mime::CharsetCode::ShiftJis,
                                              mime::CharsetCode::Utf7, mime::CharsetCode::Utf8};
@@ -61,7 +61,7 @@ void CheckBody(std::string_view source, std::uint8_t choice, int readingMode, ch
                                          : mime::BodyForm::Message;
   const bool closed = (choice & 0x40) != 0;
   const bool crLfForm = (choice & 0x80) != 0;
-  const mime::BodyReading reading{charset, readingMode == 1, readingMode == 2, unmappable};
+  const mime::BodyReading reading{charset, readingMode == 1, readingMode == 2, unmappable, carrier};
   // A source holds no zero byte: the decode command cuts it there.
   source = source.substr(0, source.find('\0'));
 
@@ -121,9 +121,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view rest = input.Rest();
   auto bytes = fuzz::ExactCopy(rest);
   const std::string_view source(bytes.get(), rest.size());
-  // Both result forms: the Unicode result's kept characters too.
-  CheckBody(source, choice, cuts / 7 % 3, (cuts & 0x40) != 0 ? charset::Unmappable::Keep : charset::Unmappable::Substitute,
-            (cuts & 0x20) != 0);
+  // Both result forms: the Unicode result's kept characters too, and there a phone carrier's emoji.
+  const bool keep = (cuts & 0x40) != 0;
+  CheckBody(source, choice, cuts / 7 % 3, keep ? charset::Unmappable::Keep : charset::Unmappable::Substitute,
+            (cuts & 0x20) != 0, codec::Carrier::None);
+  if (keep) {
+    constexpr codec::Carrier kCarriers[] = {codec::Carrier::Docomo, codec::Carrier::Au, codec::Carrier::SoftBank};
+    CheckBody(source, choice, cuts / 7 % 3, charset::Unmappable::Keep, (cuts & 0x20) != 0, kCarriers[cuts % 3]);
+  }
   CheckConverters(source, cuts);
   return 0;
 }

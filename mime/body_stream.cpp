@@ -3,14 +3,15 @@
 // The decoded text D of a base64 or quoted-printable body is the lines' pieces one after the other,
 // where a base64 line "." first trims what came before it and then adds CR LF "." CR LF. The body is
 // D trimmed on the right (T), converted by its charset. What the conversion does depends on the whole
-// of T: UTF-8 anywhere invalid leaves T unconverted, ESC $ B anywhere reads T as ISO-2022-JP, a text of
-// at most two bytes may not convert at all. So the lines are decoded twice: the first pass only learns
-// these facts (and T's length), the second writes, converting as it goes. An EUC-JP text whose reading
-// holds ESC $ B has that reading read again as ISO-2022-JP, the two converters chained; so has a UTF-7
-// text, which the first pass reads through to learn whether it reads at all. The rare bodies whose
-// conversion the facts do not settle (an ESC byte in UTF-8 text, an ESC only among the trimmed blanks
-// where the UTF-8 check stopped at it, tiny texts, a "." line that trims a long run) are decoded the
-// plain way, as a whole text. An embedded message's
+// of T: UTF-8 anywhere invalid leaves T unconverted, ESC $ B anywhere reads T as ISO-2022-JP, an empty
+// T and a bare line break with one byte more do not convert. So the lines are decoded twice: the first
+// pass only learns these facts (and T's length, and which long runs of blanks a "." line trims), the
+// second writes, converting as it goes. An EUC-JP text whose reading holds ESC $ B has that reading
+// read again as ISO-2022-JP, the two converters chained; so has a UTF-7 text, which the first pass
+// reads through to learn whether it reads at all. The rare bodies whose conversion the facts do not
+// settle (an ESC byte in UTF-8 text, an ESC only among the trimmed blanks where the UTF-8 check stopped
+// at it) are decoded the plain way, as a whole text. A phone carrier's emoji codes are rewritten by a
+// stage after the converter (CarrierEmojiStage). An embedded message's
 // quoted-printable body is one text D (ending at its first zero byte) that keeps its blanks unless it
 // converts.
 #include "mime/body_stream.h"
@@ -31,6 +32,8 @@
 #include "charset/utf7_converter.h"
 #include "codec/transfer_decoding.h"
 #include "charset/utf8_converter.h"
+#include "mime/carrier_emoji_stage.h"
+#include "mime/sender_carrier.h"
 #include "text/text_operations.h"
 
 namespace mime {
@@ -49,7 +52,8 @@ constexpr std::string_view kDotBlock = "\r\n.\r\n";
 constexpr std::size_t kBatch = 32 * 1024;
 // A long line is decoded a slice at a time (base64 slices: a multiple of four characters).
 constexpr std::size_t kSlice = 16 * 1024;
-// A "." line may trim at most this much when the body streams; more is left to the plain way.
+// The blanks held back before it is known whether a "." line trims them; a longer run goes on unless
+// the first pass saw a "." line trim it.
 constexpr std::size_t kMaxHeldBlanks = 64 * 1024;
 // Progress is told after about this much of the source.
 constexpr std::size_t kProgressStep = 4 * 1024 * 1024;
@@ -337,7 +341,13 @@ struct Facts {
   bool empty = true;             // D has no bytes
   std::size_t length = 0;        // bytes of D
   std::size_t trimmedLength = 0; // bytes of T
-  std::size_t longestTrim = 0;   // the most a "." line trimmed
+  // Where in D (as trimmed so far) each run of blanks starts that a "." line trims and that is
+  // longer than the second pass holds back, in order.
+  std::vector<std::size_t> longTrimStarts;
+  // Whether T, as the whole-text functions are given it, is a bare line break and one byte more
+  // (at most two bytes, the first CR or LF), which convert_japanese_text hands back unconverted.
+  bool bareLineBreak = false;
+  unsigned char firstByte = 0;   // D's first byte
   bool hasDots = false;
   bool hasEsc = false;
   std::size_t firstEsc = std::string_view::npos;  // where in D the first ESC stands that a "." line left
@@ -421,12 +431,14 @@ class FactsReceiver {
   void Finish() {
     if (f_.utf7) f_.utf7->Finish();
     f_.utf8.Finish();
+    f_.bareLineBreak = f_.trimmedLength <= 2 && (f_.firstByte == '\r' || f_.firstByte == '\n');
     f_.readingGivesEscDollarB = readingScan_ && f_.firstEsc != std::string_view::npos && readingScan_->Found();
   }
 
   void Bytes(const unsigned char* s, std::size_t n) {
     if (n == 0) return;
     f_.empty = false;
+    if (f_.length == 0) f_.firstByte = s[0];
     if (const std::size_t end = NonBlankEnd(s, n); end > 0) f_.trimmedLength = f_.length + end;
     const void* esc = !f_.hasEsc || f_.firstEsc == std::string_view::npos ? std::memchr(s, kEsc, n) : nullptr;
     const auto at = esc ? static_cast<std::size_t>(static_cast<const unsigned char*>(esc) - s) : n;
@@ -452,7 +464,7 @@ class FactsReceiver {
 
   void Dot() {
     f_.hasDots = true;
-    f_.longestTrim = std::max(f_.longestTrim, f_.length - f_.trimmedLength);
+    if (f_.length - f_.trimmedLength > kMaxHeldBlanks) f_.longTrimStarts.push_back(f_.trimmedLength);
     f_.length = f_.trimmedLength;
     if (f_.utf7) f_.utf7->DropBlanks();
     if (f_.firstEsc != std::string_view::npos && f_.firstEsc >= f_.length) f_.firstEsc = std::string_view::npos;
@@ -474,7 +486,8 @@ class FactsReceiver {
 };
 
 // The facts of the lines + CR LF text of [from, end) of the source's bytes, read straight from them:
-// a line break of any kind is blank and is read as a line break by every converter.
+// a line break of any kind is blank and is read as a line break by every converter. That text has
+// each of the source's line breaks as CR LF, so a T that starts with one is no bare line break.
 Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool checkUtf8, bool utf8EndsAtEsc,
                bool checkRuns, std::optional<ReadingEscDollarBScan> readingScan, std::optional<Utf7Reading> utf7) {
   Facts f;
@@ -686,7 +699,7 @@ class TrimmedReceiver {
  public:
   // `limit`: how much of the decoded text goes on (T's length, or all of it where the blanks stay).
   TrimmedReceiver(ConvertingWriter& writer, const Facts& facts, std::size_t limit, std::vector<unsigned char>& held)
-      : writer_(writer), limit_(limit), holdBlanks_(facts.hasDots), held_(held) {
+      : writer_(writer), limit_(limit), holdBlanks_(facts.hasDots), longTrimStarts_(facts.longTrimStarts), held_(held) {
     held_.clear();
   }
 
@@ -698,8 +711,7 @@ class TrimmedReceiver {
     const std::size_t end = NonBlankEnd(s, n);
     if (end == 0) {
       held_.insert(held_.end(), s, s + n);
-      // The first pass saw no "." line trim this much, so these blanks stay.
-      if (held_.size() > kMaxHeldBlanks) PassHeld();
+      if (held_.size() > kMaxHeldBlanks) LetGoOfLongRun();
       return;
     }
     PassHeld();
@@ -719,6 +731,14 @@ class TrimmedReceiver {
     held_.clear();
   }
 
+  // A run of blanks longer than is held back started where the passed bytes end: it goes when the
+  // first pass saw a "." line ahead trim it, else it stays. Rare, and kept out of the common path.
+  __attribute__((noinline)) void LetGoOfLongRun() {
+    while (nextLongTrim_ < longTrimStarts_.size() && longTrimStarts_[nextLongTrim_] < passed_) ++nextLongTrim_;
+    if (nextLongTrim_ < longTrimStarts_.size() && longTrimStarts_[nextLongTrim_] == passed_) held_.clear();
+    else PassHeld();
+  }
+
   void Pass(const unsigned char* s, std::size_t n) {
     n = std::min(n, limit_ - passed_);
     if (n == 0) return;
@@ -730,6 +750,8 @@ class TrimmedReceiver {
   std::size_t limit_;
   std::size_t passed_ = 0;
   bool holdBlanks_;
+  const std::vector<std::size_t>& longTrimStarts_;
+  std::size_t nextLongTrim_ = 0;
   std::vector<unsigned char>& held_;
 };
 
@@ -773,13 +795,24 @@ bool UsesTwoForms(const Facts& f, const std::optional<charset::CharacterCode>& c
   return f.trimmedLength >= kLeastText && f.runs.Short();
 }
 
-// How T converts, from the facts; false when the facts do not settle it.
-bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& conversion, bool& rereadAsIso2022Jp) {
-  // convert_japanese_text hands back a text of at most two bytes that starts with a line break;
-  // D's bytes and the source's may count line breaks differently, so every short text goes the plain way.
-  if (f.trimmedLength <= 4 || f.longestTrim > kMaxHeldBlanks) return false;
-  // A phone carrier's emoji codes are shown on the whole text.
-  if (reading.carrier != codec::Carrier::None) return false;
+// Whether T is raw UTF-8 under a label that leaves room for it: it holds no ESC, is valid UTF-8 and
+// has at least two multi-byte sequences.
+bool ReadsAsRawUtf8(const Facts& f, const BodyReading& reading) {
+  return reading.rawUtf8 && !reading.forced && f.firstEsc >= f.trimmedLength && f.multiByte >= 2 && f.utf8.Valid();
+}
+
+// Whether the carrier's emoji codes are shown in T's text, by the code T is read as (BodyCodeOf, as
+// far as this asks: an unlabelled text, EUC-JP or not, shows them), for a conversion the facts settle.
+bool ShowsCarrierEmoji(const Facts& f, const BodyReading& reading) {
+  if (reading.carrier == codec::Carrier::None) return false;
+  CharsetCode readAs = reading.charset;
+  if (reading.forced && readAs == CharsetCode::Utf7) readAs = CharsetCode::None;
+  if (ReadsAsRawUtf8(f, reading)) readAs = CharsetCode::Utf8;
+  return BodyShowsCarrierEmoji(readAs, reading.carrier);
+}
+
+// How a T of at least one byte converts, from the facts; false when the facts do not settle it.
+bool ChooseConversionOfText(const Facts& f, const BodyReading& reading, Conversion& conversion, bool& rereadAsIso2022Jp) {
   // The converter's table is made on first use: asked only where UTF-8 is to be read.
   // UTF-8 text: invalid UTF-8 stands as it is.
   const auto readUtf8 = [&] {
@@ -804,7 +837,7 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
   // nor unlabelled EUC-JP.
   const bool escInText = f.firstEsc < f.trimmedLength;
   // Raw UTF-8 under a label that leaves room for it.
-  if (reading.rawUtf8 && !escInText && f.multiByte >= 2 && f.utf8.Valid()) {
+  if (ReadsAsRawUtf8(f, reading)) {
     // An ESC among the blanks the trimming takes off does not count: the plain way settles that.
     if (f.hasEsc || !charset::Utf8ToCp932Converter(reading.unmappable, charset::Utf8ToCp932Converter::Breaks::CrLf).Ready()) return false;
     conversion = charset::CharacterCode::Utf8;
@@ -854,6 +887,20 @@ bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& co
       conversion = f.hasEscDollarB ? Conversion(charset::CharacterCode::Iso2022Jp) : std::nullopt;
       return true;
   }
+}
+
+// How T converts, from the facts; false when the facts do not settle it.
+bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& conversion, bool& rereadAsIso2022Jp) {
+  // Nothing converts an empty T.
+  if (f.trimmedLength == 0) {
+    conversion = std::nullopt;
+    return true;
+  }
+  // Read as ISO-2022-JP or EUC-JP (by convert_japanese_text), a bare line break stays as it is.
+  if (!ChooseConversionOfText(f, reading, conversion, rereadAsIso2022Jp)) return false;
+  if (f.bareLineBreak && (conversion == charset::CharacterCode::Iso2022Jp || conversion == charset::CharacterCode::EucJp))
+    conversion = std::nullopt;
+  return true;
 }
 
 // The bytes of the source's lines [from, to), without the closing CR LF.
@@ -926,17 +973,27 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
     return;
   }
 
+  // A phone carrier's emoji codes are rewritten on the text's way out.
+  std::optional<CarrierEmojiStage> emoji;
+  if (ShowsCarrierEmoji(facts, reading)) emoji.emplace(out, reading.carrier);
+  TextStream& target = emoji ? emoji->In() : out;
+  const auto finish = [&] {
+    if (emoji) emoji->Finish();
+  };
+
   if (encoding == TransferEncoding::None) {
     if (!conversion) {
       if (keepLinesUnconverted) {
-        text::WriteLinesWithCrLf(source, from, to, [&](std::string_view piece) { out.WriteCrLf(piece); });
+        text::WriteLinesWithCrLf(source, from, to, [&](std::string_view piece) { target.WriteCrLf(piece); });
+        finish();
         return;
       }
-      (void)text::WriteLinesWithCrLfTrimmed(source, from, to, [&](std::string_view piece) { out.WriteCrLf(piece); });
+      (void)text::WriteLinesWithCrLfTrimmed(source, from, to, [&](std::string_view piece) { target.WriteCrLf(piece); });
+      finish();
       return;
     }
     // Every converter reads CR LF, CR and LF alike, so the source's own bytes stand for the lines.
-    ConvertingWriter writer(conversion, rereadAsIso2022Jp, out, reading.unmappable, UsesTwoForms(facts, conversion));
+    ConvertingWriter writer(conversion, rereadAsIso2022Jp, target, reading.unmappable, UsesTwoForms(facts, conversion));
     PassProgress second(progress, from, to, 1);
     const auto* s = reinterpret_cast<const unsigned char*>(source.bytes.data()) + bytesFrom;
     for (std::size_t done = 0; done < facts.trimmedLength;) {
@@ -946,16 +1003,18 @@ void WriteBody(const SourceText& source, std::size_t from, std::size_t to, Trans
       second.At(bytesFrom + done);
     }
     writer.Finish();
+    finish();
     return;
   }
 
-  ConvertingWriter writer(conversion, rereadAsIso2022Jp, out, reading.unmappable, UsesTwoForms(facts, conversion));
+  ConvertingWriter writer(conversion, rereadAsIso2022Jp, target, reading.unmappable, UsesTwoForms(facts, conversion));
   // What does not convert stands as it is; only the whole quoted-printable text keeps its blanks then.
   TrimmedReceiver receiver(writer, facts, wholeQuotedPrintable && !conversion ? facts.length : facts.trimmedLength,
                            scratch.held);
   PassProgress second(progress, from, to, 1);
   DecodeLines(source, from, to, encoding, wholeQuotedPrintable, scratch.decoded, second, receiver);
   writer.Finish();
+  finish();
 }
 
 }  // namespace mime

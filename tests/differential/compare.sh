@@ -9,6 +9,8 @@
 # Usage: tests/differential/compare.sh REF_CLI NEW_CLI [options]
 #   --count N       generated mails (default 5000; 0 for none)
 #   --header-lines N  generated mails of hostile header lines (gen_header_lines.py; default 1000; 0 for none)
+#   --carrier-mails N  generated mails from phone carriers' senders (gen_carrier_mails.py; default 500; 0 for none)
+#   --blank-runs N  generated mails of long blank runs before base64 "." lines (gen_blank_runs.py; default 40; 0 for none)
 #   --seed S        seed of the generated mails (default 1); the same seed gives the same mails
 #   --jobs J        runs in parallel (default: the number of processors)
 #   --allow FILE    inputs whose differences are known and explained: reported apart, do not fail
@@ -39,13 +41,15 @@ usage() { sed -n '/^# Usage:/,/^# Exit status/p' "$0" | sed 's/^# \{0,1\}//' >&2
 case $1 in -h|--help) usage ;; esac
 ref=$1 new=$2
 shift 2
-count=5000 header_lines=1000 seed=1 jobs=$(nproc 2>/dev/null || echo 2) allow=() bench=0 modes="plain,hide-off,paste"
+count=5000 header_lines=1000 carrier_mails=500 blank_runs=40 seed=1 jobs=$(nproc 2>/dev/null || echo 2) allow=() bench=0 modes="plain,hide-off,paste"
 extra_modes="utf8,paste-at-off" mails="" report="$root/build/differential/report.txt" show=10 timeout=120
 while [ $# -gt 0 ]; do
   case $1 in --bench|-h|--help) ;; --*) [ $# -ge 2 ] || usage ;; esac
   case $1 in
     --count) count=$2; shift 2 ;;
     --header-lines) header_lines=$2; shift 2 ;;
+    --carrier-mails) carrier_mails=$2; shift 2 ;;
+    --blank-runs) blank_runs=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --allow) allow+=("$2"); shift 2 ;;
@@ -68,6 +72,8 @@ for cli in "$ref" "$new"; do
 done
 [[ $count =~ ^[0-9]+$ ]] || { echo "compare.sh: --count takes a number" >&2; exit 2; }
 [[ $header_lines =~ ^[0-9]+$ ]] || { echo "compare.sh: --header-lines takes a number" >&2; exit 2; }
+[[ $carrier_mails =~ ^[0-9]+$ ]] || { echo "compare.sh: --carrier-mails takes a number" >&2; exit 2; }
+[[ $blank_runs =~ ^[0-9]+$ ]] || { echo "compare.sh: --blank-runs takes a number" >&2; exit 2; }
 allow_args=()
 for a in ${allow[@]+"${allow[@]}"}; do
   [ -f "$a" ] || { echo "compare.sh: allow list $a not found" >&2; exit 2; }
@@ -124,6 +130,16 @@ fi
 if [ "$header_lines" -gt 0 ]; then
   python3 "$here/gen_header_lines.py" --seed "$seed" --count "$header_lines" --out "$tmp/header-lines" --print-paths |
     while IFS= read -r f; do printf 'header-lines\t%s\theader-lines/%s\n' "$f" "${f##*/}"; done >>"$list"
+fi
+
+if [ "$carrier_mails" -gt 0 ]; then
+  python3 "$here/gen_carrier_mails.py" --seed "$seed" --count "$carrier_mails" --out "$tmp/carrier" --print-paths 2>/dev/null |
+    while IFS= read -r f; do printf 'carrier\t%s\tcarrier/%s\n' "$f" "${f##*/}"; done >>"$list"
+fi
+
+if [ "$blank_runs" -gt 0 ]; then
+  python3 "$here/gen_blank_runs.py" --seed "$seed" --count "$blank_runs" --out "$tmp/blank-runs" --print-paths 2>/dev/null |
+    while IFS= read -r f; do printf 'blank-runs\t%s\tblank-runs/%s\n' "$f" "${f##*/}"; done >>"$list"
 fi
 
 set +e

@@ -6,13 +6,16 @@
 # of a single-file run: tests/differential/compare.sh does, and this is the quick companion for
 # large counts.
 #
-# Usage: tests/differential/compare_archive.sh REF_CLI NEW_CLI [--count N] [--header-lines N] [--seed S] [--work DIR]
+# Usage: tests/differential/compare_archive.sh REF_CLI NEW_CLI [--count N] [--header-lines N] [--carrier-mails N] [--blank-runs N] [--seed S] [--work DIR]
 #   --count N   generated mails (default 5000)      --seed S   their seed (default 1)
 #   --header-lines N  generated mails of hostile header lines (gen_header_lines.py; default 2000)
+#   --carrier-mails N  generated mails from phone carriers' senders (gen_carrier_mails.py; default 1000)
+#   --blank-runs N  generated mails of long blank runs before base64 "." lines (gen_blank_runs.py; default 40)
 #   --work DIR  where the inputs and results go (default: a temporary folder, removed at the end)
 # Inputs: the fixtures, the fuzz corpora, the benchmark mails (bench/gen_mails.py, the moderate
-# ones), the generated mails, (gen_utf7_mails.py) mails with UTF-7 bodies, one for every eight, and the
-# mails of hostile header lines. Modes: plain, hide-off, paste, utf8, charset-euc-jp.
+# ones), the generated mails, (gen_utf7_mails.py) mails with UTF-7 bodies, one for every eight, the
+# mails of hostile header lines, the carrier mails and the blank-run mails. Modes: plain, hide-off,
+# paste, utf8, charset-euc-jp.
 # Exit status: 0 no differences, 1 differences, 2 a usage error.
 set -euo pipefail
 
@@ -21,11 +24,13 @@ root=$(cd "$here/../.." && pwd)
 [ $# -ge 2 ] || { sed -n '/^# Usage:/,/^# Exit status/p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 ref=$(realpath "$1") new=$(realpath "$2")
 shift 2
-count=5000 header_lines=2000 seed=1 work=""
+count=5000 header_lines=2000 carrier_mails=1000 blank_runs=40 seed=1 work=""
 while [ $# -gt 0 ]; do
   case $1 in
     --count) count=$2; shift 2 ;;
     --header-lines) header_lines=$2; shift 2 ;;
+    --carrier-mails) carrier_mails=$2; shift 2 ;;
+    --blank-runs) blank_runs=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     *) echo "compare_archive.sh: unknown argument $1" >&2; exit 2 ;;
@@ -35,7 +40,7 @@ if [ -z "$work" ]; then
   work=$(mktemp -d "${TMPDIR:-/tmp}/plumeread-archive-diff.XXXXXX")
   trap 'rm -rf "$work"' EXIT
 fi
-mkdir -p "$work/in/fixtures" "$work/in/fuzz" "$work/in/bench" "$work/in/generated" "$work/in/header-lines" "$work/in/generated-utf7"
+mkdir -p "$work/in/fixtures" "$work/in/fuzz" "$work/in/bench" "$work/in/generated" "$work/in/header-lines" "$work/in/generated-utf7" "$work/in/carrier" "$work/in/blank-runs"
 
 cd "$root"
 cp tests/data/* "$work/in/fixtures/"
@@ -50,6 +55,8 @@ rm -f "$work/in/bench/"*.json
 # UTF-7 bodies, which the generated mails hold only now and then: one for every eight, at least 100.
 utf7_count=$(( count / 8 > 100 ? count / 8 : 100 ))
 [ "$count" -gt 0 ] && python3 "$here/gen_utf7_mails.py" --seed "$seed" --count "$utf7_count" --out "$work/in/generated-utf7" >/dev/null
+[ "$carrier_mails" -gt 0 ] && python3 "$here/gen_carrier_mails.py" --seed "$seed" --count "$carrier_mails" --out "$work/in/carrier" 2>/dev/null
+[ "$blank_runs" -gt 0 ] && python3 "$here/gen_blank_runs.py" --seed "$seed" --count "$blank_runs" --out "$work/in/blank-runs" 2>/dev/null
 
 declare -A options=([plain]="" [hide-off]="--hide-file-code=off" [paste]="--paste" [utf8]="" [charset-euc-jp]="--charset=euc-jp")
 status=0

@@ -256,7 +256,7 @@ def main():
     allowed = [d for d in diffs if d.allowed_by]
 
     summary = []
-    summary.append("inputs: %d (%s)" % (len(inputs), ", ".join("%s %d" % (g, groups[g]) for g in ("fixtures", "fuzz", "bench", "generated", "header-lines", "generated-utf7") if g in groups)))
+    summary.append("inputs: %d (%s)" % (len(inputs), ", ".join("%s %d" % (g, groups[g]) for g in ("fixtures", "fuzz", "bench", "generated", "header-lines", "generated-utf7", "carrier", "blank-runs") if g in groups)))
     summary.append("modes: %s" % ", ".join("%s (%s)" % (m, " ".join(MODES[m]) or "FILE") for m in modes))
     if extra_modes:
         summary.append("  and on all but generated mails, and every %dth of those: %s" % (

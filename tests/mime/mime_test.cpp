@@ -461,21 +461,20 @@ std::string LinesWithCrLf(std::string text, bool closed) {
   return text::NormaliseLineBreaks(text) + "\r\n";
 }
 
-// The body as the whole-text functions make it.
+// The body as the whole-text functions make it (a carrier's emoji codes shown as ConvertBodyCopy shows
+// them).
 std::string WholeTextBody(const std::string& source, bool closed, TransferEncoding encoding,
                           const mime::BodyReading& reading, BodyForm form) {
   std::string body = LinesWithCrLf(source, closed);
   if (form == BodyForm::EmbeddedMessage && encoding == TransferEncoding::QuotedPrintable) {
     // One text, a CR LF after its lines, its blanks kept unless it converts.
     body = codec::decode_quoted_printable_text(body + "\r\n");
-    std::string copy(text::TrimRight(body));
-    if (mime::ConvertBodyText(copy, reading)) body = std::move(copy);
+    mime::ConvertBodyCopy(body, reading);
     return body;
   }
   if (form != BodyForm::Message) {
     (void)mime::DecodePartBody(body, encoding);
-    std::string copy(text::TrimRight(body));
-    if (mime::ConvertBodyText(copy, reading)) body = std::move(copy);
+    mime::ConvertBodyCopy(body, reading);
     return body;
   }
   if (encoding != TransferEncoding::None) {
@@ -483,7 +482,7 @@ std::string WholeTextBody(const std::string& source, bool closed, TransferEncodi
     if (body.empty()) return body;
   }
   body.resize(text::TrimRight(body).size());
-  (void)mime::ConvertBodyText(body, reading);
+  mime::ConvertBodyCopy(body, reading);
   return body;
 }
 
@@ -613,6 +612,135 @@ TEST(WriteBodyTest, AgreesWithTheWholeTextFunctions) {
         << " closed " << closed << " unmappable " << static_cast<int>(unmappable);
     ASSERT_EQ(StreamedBody(source, closed, encoding, reading, form, true, scratch), text::NormaliseLineBreaks(expected))
         << testing::PrintToString(source);
+  }
+}
+
+// Bodies from each phone carrier's sender (the Unicode result), with the carriers' codes among the
+// bytes, stream through the emoji stage as the whole text shows them: under every label and reading,
+// every transfer encoding and form, short ones and ones long enough to reach the stage in several
+// pieces, codes cut between them.
+TEST(WriteBodyTest, CarrierBodiesAgreeWithTheWholeText) {
+  std::mt19937 random(2027);
+  static const std::vector<std::string> kCodes = {"\xF8\xD7", "\xF9\x87", "\xF6\x60", "\xF7\x41", "\xF9\x40",
+                                                  "\xF0\x40", "\xF8", "\xF8\xF8", "\x82\xA0", "\xe3\x81\x82",
+                                                  "\xee\x98\xbe", "\x82"};
+  const TransferEncoding encodings[] = {TransferEncoding::None, TransferEncoding::Base64,
+                                        TransferEncoding::QuotedPrintable};
+  const CharsetCode charsets[] = {CharsetCode::None, CharsetCode::Iso2022Jp, CharsetCode::EucJp,
+                                  CharsetCode::ShiftJis, CharsetCode::Utf8, CharsetCode::Unlisted};
+  mime::BodyScratch scratch;
+  for (const codec::Carrier carrier : {codec::Carrier::Docomo, codec::Carrier::Au, codec::Carrier::SoftBank}) {
+    int shown = 0;
+    for (int n = 0; n < 1500; ++n) {
+      const TransferEncoding encoding = encodings[random() % 3];
+      const CharsetCode charset = charsets[random() % 6];
+      const int readingMode = static_cast<int>(random() % 3);
+      const mime::BodyReading reading{charset, readingMode == 1, readingMode == 2, charset::Unmappable::Keep, carrier};
+      const BodyForm form = std::array{BodyForm::Message, BodyForm::TextPart, BodyForm::EmbeddedMessage}[random() % 3];
+      const bool closed = random() % 2 != 0;
+      std::string content;
+      const bool isLong = n % 50 == 0;
+      for (std::size_t i = 0, pieces = isLong ? 60000 : random() % 30; i < pieces; ++i)
+        content += random() % 2 == 0 ? kCodes[random() % kCodes.size()] : RandomContent(random, 1);
+      if (encoding == TransferEncoding::None) std::erase(content, '\0');
+      const std::string source = Encode(random, content, encoding);
+      const std::string expected = WholeTextBody(source, closed, encoding, reading, form);
+      mime::BodyReading plain = reading;
+      plain.carrier = codec::Carrier::None;
+      shown += expected != WholeTextBody(source, closed, encoding, plain, form) ? 1 : 0;
+      ASSERT_EQ(StreamedBody(source, closed, encoding, reading, form, false, scratch), expected)
+          << testing::PrintToString(source.substr(0, 2000)) << " carrier " << static_cast<int>(carrier) << " encoding "
+          << static_cast<int>(encoding) << " charset " << static_cast<int>(charset) << " reading " << readingMode
+          << " form " << static_cast<int>(form) << " closed " << closed;
+      ASSERT_EQ(StreamedBody(source, closed, encoding, reading, form, true, scratch), text::NormaliseLineBreaks(expected))
+          << testing::PrintToString(source.substr(0, 2000));
+    }
+    // The carrier's codes are shown in many of these bodies: the agreement is not of untouched text alone.
+    EXPECT_GT(shown, 300) << static_cast<int>(carrier);
+  }
+}
+
+// Tiny texts stream as the whole text has them: a bare line break and one byte more, which the
+// ISO-2022-JP and EUC-JP readings hand back unconverted (in the source's lines it is three bytes, its
+// break CR LF), and texts of blanks alone, which nothing converts.
+TEST(WriteBodyTest, TinyTextsAgreeWithTheWholeText) {
+  const std::string contents[] = {"\nX", "\rX", "\r\nX", "\n\xa4", "\r\xa4\xa2", "X", "\xa4", "\x82", "ab",
+                                  "\n", "  \r\n", "\t", "\nX \r\n", "\r\n.\r\n", "\x1b$B", "\nX\r\n\r\n"};
+  const TransferEncoding encodings[] = {TransferEncoding::None, TransferEncoding::Base64,
+                                        TransferEncoding::QuotedPrintable};
+  const CharsetCode charsets[] = {CharsetCode::None, CharsetCode::Iso2022Jp, CharsetCode::EucJp,
+                                  CharsetCode::ShiftJis, CharsetCode::Utf8, CharsetCode::Unlisted};
+  mime::BodyScratch scratch;
+  for (const std::string& content : contents) {
+    for (const TransferEncoding encoding : encodings) {
+      std::string source = content;
+      if (encoding == TransferEncoding::Base64) source = Base64Of(content) + "\r\n";
+      if (encoding == TransferEncoding::QuotedPrintable) {
+        source.clear();
+        for (const char c : content) {
+          char escape[4];
+          std::snprintf(escape, sizeof escape, "=%02X", static_cast<unsigned char>(c));
+          source += escape;
+        }
+      }
+      for (const CharsetCode charset : charsets) {
+        for (int readingMode = 0; readingMode < 3; ++readingMode) {
+          for (const auto unmappable : {charset::Unmappable::Substitute, charset::Unmappable::Keep}) {
+            const mime::BodyReading reading{charset, readingMode == 1, readingMode == 2, unmappable};
+            for (const BodyForm form : {BodyForm::Message, BodyForm::TextPart, BodyForm::EmbeddedMessage}) {
+              for (const bool closed : {false, true}) {
+                const std::string expected = WholeTextBody(source, closed, encoding, reading, form);
+                EXPECT_EQ(StreamedBody(source, closed, encoding, reading, form, false, scratch), expected)
+                    << testing::PrintToString(source) << " encoding " << static_cast<int>(encoding) << " charset "
+                    << static_cast<int>(charset) << " reading " << readingMode << " form " << static_cast<int>(form)
+                    << " closed " << closed;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Runs of blanks longer than the stream holds back, before "." lines that trim them and before text
+// that keeps them, stream as the whole text has them.
+TEST(WriteBodyTest, LongTrimmedRunsAgreeWithTheWholeText) {
+  const std::string dot = "\x01";  // stands for a "." line in the cases below
+  const std::string cases[] = {
+      "abc" + std::string(70000, ' ') + dot + "def",
+      "abc" + std::string(70000, ' ') + "x" + dot,
+      "abc" + std::string(70000, '\n') + dot + std::string(70000, '\t') + dot + "z",
+      std::string(70000, ' ') + dot + "\x1b$B$\"\x1b(B",
+      "abc" + std::string(200000, ' ') + dot + "def" + std::string(65537, ' ') + dot + "g" +
+          std::string(65536, ' ') + dot + "h",
+      "abc" + std::string(70000, ' ') + dot + std::string(70000, ' '),
+      "\xe6\x97\xa5" + std::string(70000, '\r') + "\xe6\x97\xa5" + std::string(66000, ' ') + dot + dot,
+  };
+  mime::BodyScratch scratch;
+  for (const std::string& content : cases) {
+    // Base64 lines of up to 57 bytes each; a "." line where the case says.
+    std::string source;
+    std::size_t pos = 0;
+    while (pos < content.size()) {
+      const std::size_t dotAt = content.find(dot, pos);
+      const std::size_t end = dotAt == std::string::npos ? content.size() : dotAt;
+      for (; pos < end; pos += std::min<std::size_t>(57, end - pos))
+        source += Base64Of(content.substr(pos, std::min<std::size_t>(57, end - pos))) + "\r\n";
+      if (dotAt != std::string::npos) {
+        source += ".\r\n";
+        pos = dotAt + 1;
+      }
+    }
+    for (const CharsetCode charset : {CharsetCode::ShiftJis, CharsetCode::Iso2022Jp, CharsetCode::Utf8}) {
+      const mime::BodyReading reading{charset, false, false, kSubstitute};
+      for (const BodyForm form : {BodyForm::Message, BodyForm::TextPart, BodyForm::EmbeddedMessage}) {
+        const std::string expected = WholeTextBody(source, true, TransferEncoding::Base64, reading, form);
+        EXPECT_EQ(StreamedBody(source, true, TransferEncoding::Base64, reading, form, false, scratch), expected)
+            << "case " << (&content - cases) << " charset " << static_cast<int>(charset) << " form "
+            << static_cast<int>(form);
+      }
+    }
   }
 }
 
