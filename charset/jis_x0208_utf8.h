@@ -111,47 +111,65 @@ inline std::size_t WritePairRunAsUtf8(const unsigned char* s, std::size_t n, cha
 
 namespace wide {
 
-// The same as jis::WritePairRunAsUtf8, for processors with AVX2 (ask jis::wide::HasAvx2 first): while
-// 16 bytes are pairs whose eight codes all take three bytes (kana and kanji, nearly all of Japanese
-// text), the codes are loaded into two vectors and written as 24 bytes with four stores, in place of
-// a store, a length and a test a code. Any other step, and the rest of the piece, go to the 16-byte
-// form.
-__attribute__((target("avx2"))) inline std::size_t WritePairRunAsUtf8(const unsigned char* s, std::size_t n, char*& out,
-                                                                       const unicode::Utf8OfCode* table) {
+// Writes the UTF-8 of the eight pairs at p (all bytes 21-7E) at `out`, 24 bytes, when all eight codes
+// take three bytes; returns whether they did (else nothing is written).
+__attribute__((target("avx2"))) inline bool WriteEightThreeByteCodes(const unsigned char* p, char* out, const unicode::Utf8OfCode* table) {
   const __m128i threeOfFour = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
   const __m128i lengthByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   const __m128i lengthThree = _mm_set1_epi32(3 << 24);
-  std::size_t i = 0;
-  char* o = out;
-  while (i + 16 <= n) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const int fits = _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_set1_epi8(-34), _mm_add_epi8(bytes, _mm_set1_epi8(0x5F))));  // 21-7E
-    if (fits != 0xFFFF) break;
-    const unsigned char* b = s + i;
-    const auto word = [&](int k) { return static_cast<int>(JisCodeWordAt(table, b + 2 * k)); };
-    __m128i low = _mm_cvtsi32_si128(word(0));
-    low = _mm_insert_epi32(low, word(1), 1);
-    low = _mm_insert_epi32(low, word(2), 2);
-    low = _mm_insert_epi32(low, word(3), 3);
-    __m128i high = _mm_cvtsi32_si128(word(4));
-    high = _mm_insert_epi32(high, word(5), 1);
-    high = _mm_insert_epi32(high, word(6), 2);
-    high = _mm_insert_epi32(high, word(7), 3);
-    const __m128i three = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(low, lengthByte), lengthThree),
-                                        _mm_cmpeq_epi32(_mm_and_si128(high, lengthByte), lengthThree));
-    if (_mm_movemask_epi8(three) != 0xFFFF) break;
-    // 12 bytes from each vector; the stores end where the 24 bytes end, within the room for 16 bytes.
-    const __m128i lowBytes = _mm_shuffle_epi8(low, threeOfFour);
-    const __m128i highBytes = _mm_shuffle_epi8(high, threeOfFour);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), lowBytes);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 12), highBytes);
-    const int highTail = _mm_cvtsi128_si32(_mm_srli_si128(highBytes, 8));
-    std::memcpy(o + 20, &highTail, 4);
-    o += 24;
-    i += 16;
+  const auto word = [&](int k) { return static_cast<int>(JisCodeWordAt(table, p + 2 * k)); };
+  __m128i low = _mm_cvtsi32_si128(word(0));
+  low = _mm_insert_epi32(low, word(1), 1);
+  low = _mm_insert_epi32(low, word(2), 2);
+  low = _mm_insert_epi32(low, word(3), 3);
+  __m128i high = _mm_cvtsi32_si128(word(4));
+  high = _mm_insert_epi32(high, word(5), 1);
+  high = _mm_insert_epi32(high, word(6), 2);
+  high = _mm_insert_epi32(high, word(7), 3);
+  const __m128i three = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(low, lengthByte), lengthThree),
+                                      _mm_cmpeq_epi32(_mm_and_si128(high, lengthByte), lengthThree));
+  if (_mm_movemask_epi8(three) != 0xFFFF) return false;
+  // 12 bytes from each vector; the stores end where the 24 bytes end.
+  const __m128i lowBytes = _mm_shuffle_epi8(low, threeOfFour);
+  const __m128i highBytes = _mm_shuffle_epi8(high, threeOfFour);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), lowBytes);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 12), highBytes);
+  const int highTail = _mm_cvtsi128_si32(_mm_srli_si128(highBytes, 8));
+  std::memcpy(out + 20, &highTail, 4);
+  return true;
+}
+
+// The same as jis::WritePairRunAsUtf8, for processors with AVX2 (ask jis::wide::HasAvx2 first). The
+// run's end is found first, 32 bytes at a time; then, while every code takes three bytes (kana and
+// kanji, nearly all of Japanese text), pair k's UTF-8 goes at 3k / 2 bytes from `out`, so the run is
+// written in steps of eight codes, the last one ending where the run ends (and writing again, in the
+// same places, the codes it shares with the step before). A step with a code of another length goes
+// to the 16-byte form from there on; so do runs shorter than 16 bytes and runs near the piece's end.
+__attribute__((target("avx2"))) inline std::size_t WritePairRunAsUtf8(const unsigned char* s, std::size_t n, char*& out,
+                                                                       const unicode::Utf8OfCode* table) {
+  std::size_t length = 0;
+  for (;; length += 32) {
+    if (length + 32 > n) return jis::WritePairRunAsUtf8(s, n, out, table);
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + length));
+    const unsigned fits = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(-34), _mm256_add_epi8(bytes, _mm256_set1_epi8(0x5F)))));  // 21-7E
+    if (fits != ~0u) {
+      length += static_cast<std::size_t>(__builtin_ctz(~fits)) & ~std::size_t{1};  // whole pairs
+      break;
+    }
   }
-  out = o;
-  return i + jis::WritePairRunAsUtf8(s + i, n - i, out, table);
+  if (length < 16) return jis::WritePairRunAsUtf8(s, n, out, table);
+  char* const start = out;
+  for (std::size_t done = 0; done < length;) {
+    const std::size_t at = done + 16 <= length ? done : length - 16;
+    if (!WriteEightThreeByteCodes(s + at, start + 3 * at / 2, table)) {
+      out = start + 3 * at / 2;
+      return at + jis::WritePairRunAsUtf8(s + at, n - at, out, table);
+    }
+    done = at + 16;
+  }
+  out = start + 3 * length / 2;
+  return length;
 }
 
 }  // namespace wide

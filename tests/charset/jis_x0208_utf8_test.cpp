@@ -106,6 +106,7 @@ TEST(JisX0208Utf8Test, FastRunsGiveWhatThePlainLoopsGive) {
           else text[at & ~std::size_t{1}] = '\x2A';  // row 10: a code the table lacks
         }
       }
+      if (trial % 2 == 1) text += "\x1B(B" + std::string(40, 'a');  // the run's end well before the piece's
       const Written plain = CallPairRun(charset::jis::WritePairRunAsUtf8Plain, text);
       ASSERT_TRUE(plain.guardKept) << testing::PrintToString(text);
       for (const PairRun run : FastPairRuns()) {
