@@ -222,7 +222,9 @@ struct WideRuns {
 
 struct WideUtf8Runs {
   const unicode::Utf8OfCode* codes;
-  std::size_t Pairs(const unsigned char* s, std::size_t n, char*& out) const { return jis::WritePairRunAsUtf8(s, n, out, codes); }
+  __attribute__((target("avx2"))) std::size_t Pairs(const unsigned char* s, std::size_t n, char*& out) const {
+    return jis::wide::WritePairRunAsUtf8(s, n, out, codes);
+  }
   __attribute__((target("avx2"))) std::size_t Text(const unsigned char* s, std::size_t n, char* out) const {
     return jis::wide::CopyTextRun<jis::TextBytes::Ascii>(s, n, out);
   }

@@ -65,6 +65,14 @@ Written CallTextRun(TextRun run, const std::string& text) {
   return {read, std::string(out.data(), read), kept};
 }
 
+std::vector<PairRun> FastPairRuns() {
+  std::vector<PairRun> runs = {charset::jis::WritePairRunAsUtf8};
+#if defined(PLUMEREAD_JIS_UTF8_AVX2)
+  if (__builtin_cpu_supports("avx2")) runs.push_back(charset::jis::wide::WritePairRunAsUtf8);
+#endif
+  return runs;
+}
+
 std::vector<TextRun> FastTextRuns() {
   std::vector<TextRun> runs = {charset::jis::CopyTextRun<charset::jis::TextBytes::Ascii>};
 #if defined(PLUMEREAD_JIS_RUNS_AVX2)
@@ -74,7 +82,9 @@ std::vector<TextRun> FastTextRuns() {
 }
 
 // Kanji runs of every length up to a few blocks, with codes the table lacks, bytes outside 21-7E and
-// upper-half bytes mixed in: the fast runs stop where the plain loops stop and write the same.
+// upper-half bytes mixed in: the fast runs stop where the plain loops stop and write the same. One run
+// in three is kana with now and then a Greek letter (two bytes of UTF-8), so that many steps hold
+// only codes of three bytes, and some one of two; half of those are Greek letters only.
 TEST(JisX0208Utf8Test, FastRunsGiveWhatThePlainLoopsGive) {
   const unsigned char kStops[] = {0x00, 0x0A, 0x0D, 0x1B, 0x1F, 0x20, 0x7F, 0x80, 0xA1, 0xFF};
   std::mt19937 random(208);
@@ -82,6 +92,13 @@ TEST(JisX0208Utf8Test, FastRunsGiveWhatThePlainLoopsGive) {
     for (int trial = 0; trial < 60; ++trial) {
       std::string text;
       for (std::size_t k = 0; k < length; ++k) text += static_cast<char>(0x21 + random() % 94);
+      if (trial % 3 == 1) {
+        for (std::size_t k = 0; k + 1 < length; k += 2) {
+          const bool greek = trial % 2 == 0 || random() % 40 == 0;
+          text[k] = greek ? '\x26' : '\x24';
+          text[k + 1] = static_cast<char>(0x21 + random() % (greek ? 24 : 83));
+        }
+      }
       if (length > 1 && trial % 4 != 0) {
         for (int c = 1 + static_cast<int>(random() % 3); c > 0; --c) {
           const std::size_t at = random() % (length - 1);
@@ -89,11 +106,15 @@ TEST(JisX0208Utf8Test, FastRunsGiveWhatThePlainLoopsGive) {
           else text[at & ~std::size_t{1}] = '\x2A';  // row 10: a code the table lacks
         }
       }
+      if (trial % 2 == 1) text += "\x1B(B" + std::string(40, 'a');  // the run's end well before the piece's
       const Written plain = CallPairRun(charset::jis::WritePairRunAsUtf8Plain, text);
-      const Written fast = CallPairRun(charset::jis::WritePairRunAsUtf8, text);
-      ASSERT_EQ(fast.read, plain.read) << testing::PrintToString(text);
-      ASSERT_EQ(fast.out, plain.out) << testing::PrintToString(text);
-      ASSERT_TRUE(fast.guardKept && plain.guardKept) << testing::PrintToString(text);
+      ASSERT_TRUE(plain.guardKept) << testing::PrintToString(text);
+      for (const PairRun run : FastPairRuns()) {
+        const Written fast = CallPairRun(run, text);
+        ASSERT_EQ(fast.read, plain.read) << testing::PrintToString(text);
+        ASSERT_EQ(fast.out, plain.out) << testing::PrintToString(text);
+        ASSERT_TRUE(fast.guardKept) << testing::PrintToString(text);
+      }
       if (trial % 4 == 0) {  // undamaged: the plain loop reads up to the first code the table lacks
         std::size_t known = 0;
         while (known + 1 < length &&
