@@ -21,7 +21,7 @@ namespace charset::jis {
 
 // The UTF-8 of each JIS X 0208 code, indexed by JisCodeIndex: what the cp932 edge writes for the
 // code's Shift_JIS pair when it reads the pair from its table, whatever is around it; length 0 where
-// it reads the pair some other way (the pair then stays Shift_JIS). Made at first use from the edge's
+// it reads the pair some other way (the pair then stays Shift_JIS). Baked at build time from the edge's
 // own table.
 const unicode::Utf8OfCode* Utf8OfJisCodes();
 

@@ -3,8 +3,9 @@
 // The ASCII range is copied by hand in both directions: ICU's cp932 table swaps the control codes
 // 1A, 1C and 7F, and copying is quicker anyway. Only runs of other characters go through ICU, and of
 // those only the characters that cp932 reads back as themselves; the others take a best fit or geta.
-// cp932 is read back from tables taken from ICU once, codes that read as no character included, so
-// the edge opens no converter; ICU reading whole runs stays as the plain reading they must match.
+// cp932 is read back from tables taken from ICU at build time (cp932_tables.h), codes that read as no
+// character included, so the edge opens no converter; ICU reading whole runs stays as the plain
+// reading they must match.
 #include "charset/unicode_conversion.h"
 
 #include <unicode/ucnv.h>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "charset/cp932_tables.h"
 #include "charset/kept_character.h"
 #include "charset/sjis_char.h"
 #include "charset/utf7_converter.h"
@@ -98,14 +100,11 @@ void ToCp932Callback(const void*, UConverterFromUnicodeArgs* args, const UChar*,
 // The characters that ICU's cp932 table writes as bytes which read back as the same character. The
 // table also has one-way entries that it uses even with fallbacks off (U+F86F is written 87 82, which
 // reads back as U+2116); a character outside this set is never handed to ICU. cp932 has nothing beyond
-// the BMP, so the set is a bitmap of the BMP, taken once from ICU and then only read.
+// the BMP, so the set is a bitmap of the BMP (baked, or taken from ICU in the generator).
 class RoundTripSet {
  public:
-  static const RoundTripSet& Get() {
-    static const RoundTripSet set;
-    return set;
-  }
-  bool ok() const { return ok_; }
+  static RoundTripSet Get();
+  bool ok() const { return bits_ != nullptr; }
 
   bool Contains(UChar32 c) const {
     return c >= 0 && c < 0x10000 && (bits_[static_cast<std::size_t>(c) >> 6] >> (c & 63) & 1) != 0;
@@ -118,28 +117,10 @@ class RoundTripSet {
     return static_cast<std::size_t>(p - s);
   }
 
- private:
-  RoundTripSet() : bits_(0x10000 / 64, 0) {
-    Converter cnv = Open("windows-31j");
-    if (!cnv) return;
-    USet* set = uset_openEmpty();
-    UErrorCode err = U_ZERO_ERROR;
-    ucnv_getUnicodeSet(cnv.get(), set, UCNV_ROUNDTRIP_SET, &err);
-    const int32_t ranges = U_SUCCESS(err) ? uset_getRangeCount(set) : 0;
-    for (int32_t i = 0; i < ranges; ++i) {
-      UChar32 first = 0;
-      UChar32 last = -1;
-      err = U_ZERO_ERROR;
-      uset_getItem(set, i, &first, &last, nullptr, 0, &err);
-      for (UChar32 c = first; U_SUCCESS(err) && c <= last && c < 0x10000; ++c)
-        bits_[static_cast<std::size_t>(c) >> 6] |= std::uint64_t{1} << (c & 63);
-    }
-    uset_close(set);
-    ok_ = ranges > 0;
-  }
+ explicit RoundTripSet(const std::uint64_t* bits) : bits_(bits) {}
 
-  std::vector<std::uint64_t> bits_;
-  bool ok_ = false;
+ private:
+  const std::uint64_t* bits_;  // null when ICU cannot give the set
 };
 
 // To-Unicode callback for reading cp932 for display: every undecodable sequence is one U+FFFD.
@@ -294,7 +275,7 @@ class Cp932Writer {
   std::size_t start_;  // where this text starts in out_
   charset::Unmappable unmappable_;
   Converter cnv_;
-  const RoundTripSet& round_trip_;
+  RoundTripSet round_trip_;
   UChar pending_lead_ = 0;  // a lead surrogate that ended the last call
 };
 
@@ -324,67 +305,53 @@ bool Transcode(UConverter* in, std::string_view src, std::string& out, charset::
 }
 
 // What the cp932 writer makes of each BMP character from U+0080 on: 0 when it drops the character,
-// one byte below 0x100, otherwise lead << 8 | trail. Built once: characters that round-trip are handed
-// to ICU a block at a time (a block whose every character gave two bytes is read off pairwise; any
-// other block is converted character by character), the others take their substitutes. Surrogates
-// stay 0: strict UTF-8 never yields them.
-class Cp932Table {
- public:
-  static const Cp932Table& Get() {
-    static const Cp932Table table;
-    return table;
-  }
-  bool ok() const { return ok_; }
-  std::uint16_t operator[](UChar32 c) const { return codes_[static_cast<std::size_t>(c)]; }
-
- private:
-  Cp932Table() : codes_(0x10000, 0) {
-    const RoundTripSet& round_trip = RoundTripSet::Get();
-    Converter cnv = Open("windows-31j");
-    if (!cnv || !round_trip.ok()) return;
-    UErrorCode err = U_ZERO_ERROR;
-    ucnv_setFromUCallBack(cnv.get(), ToCp932Callback, nullptr, nullptr, nullptr, &err);
-    if (U_FAILURE(err)) return;
-    constexpr int kBlock = 256;
-    UChar units[kBlock];
-    char bytes[2 * kBlock + 8];
-    for (UChar32 block = 0x80; block < 0x10000; block += kBlock) {
-      int n = 0;
-      for (UChar32 c = block; c < block + kBlock && c < 0x10000; ++c) {
-        if (c < 0x80 || U_IS_SURROGATE(c)) continue;
-        if (round_trip.Contains(c)) {
-          units[n++] = static_cast<UChar>(c);
-        } else if (const char* substitute = Substitute(c)) {
-          codes_[static_cast<std::size_t>(c)] = static_cast<std::uint16_t>(
-              static_cast<unsigned char>(substitute[0]) << 8 | static_cast<unsigned char>(substitute[1]));
-        }
-      }
-      if (n == 0) continue;
-      err = U_ZERO_ERROR;
-      const int32_t length = ucnv_fromUChars(cnv.get(), bytes, sizeof bytes, units, n, &err);
-      if (U_FAILURE(err)) return;
-      if (length == 2 * n) {
-        for (int i = 0; i < n; ++i)
-          codes_[units[i]] = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[2 * i]) << 8 |
-                                                        static_cast<unsigned char>(bytes[2 * i + 1]));
-        continue;
-      }
-      for (int i = 0; i < n; ++i) {
-        err = U_ZERO_ERROR;
-        const int32_t one = ucnv_fromUChars(cnv.get(), bytes, sizeof bytes, &units[i], 1, &err);
-        if (U_FAILURE(err) || one > 2) return;
-        codes_[units[i]] = one == 0   ? 0
-                           : one == 1 ? static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]))
-                                      : static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
-                                                                   static_cast<unsigned char>(bytes[1]));
+// one byte below 0x100, otherwise lead << 8 | trail; empty when ICU fails. Characters that round-trip
+// are handed to ICU a block at a time (a block whose every character gave two bytes is read off
+// pairwise; any other block is converted character by character), the others take their substitutes.
+// Surrogates stay 0: strict UTF-8 never yields them.
+std::vector<std::uint16_t> Cp932TableFromIcu(const RoundTripSet& round_trip) {
+  std::vector<std::uint16_t> codes(0x10000, 0);
+  Converter cnv = Open("windows-31j");
+  if (!cnv || !round_trip.ok()) return {};
+  UErrorCode err = U_ZERO_ERROR;
+  ucnv_setFromUCallBack(cnv.get(), ToCp932Callback, nullptr, nullptr, nullptr, &err);
+  if (U_FAILURE(err)) return {};
+  constexpr int kBlock = 256;
+  UChar units[kBlock];
+  char bytes[2 * kBlock + 8];
+  for (UChar32 block = 0x80; block < 0x10000; block += kBlock) {
+    int n = 0;
+    for (UChar32 c = block; c < block + kBlock && c < 0x10000; ++c) {
+      if (c < 0x80 || U_IS_SURROGATE(c)) continue;
+      if (round_trip.Contains(c)) {
+        units[n++] = static_cast<UChar>(c);
+      } else if (const char* substitute = Substitute(c)) {
+        codes[static_cast<std::size_t>(c)] = static_cast<std::uint16_t>(
+            static_cast<unsigned char>(substitute[0]) << 8 | static_cast<unsigned char>(substitute[1]));
       }
     }
-    ok_ = true;
+    if (n == 0) continue;
+    err = U_ZERO_ERROR;
+    const int32_t length = ucnv_fromUChars(cnv.get(), bytes, sizeof bytes, units, n, &err);
+    if (U_FAILURE(err)) return {};
+    if (length == 2 * n) {
+      for (int i = 0; i < n; ++i)
+        codes[units[i]] = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[2 * i]) << 8 |
+                                                     static_cast<unsigned char>(bytes[2 * i + 1]));
+      continue;
+    }
+    for (int i = 0; i < n; ++i) {
+      err = U_ZERO_ERROR;
+      const int32_t one = ucnv_fromUChars(cnv.get(), bytes, sizeof bytes, &units[i], 1, &err);
+      if (U_FAILURE(err) || one > 2) return {};
+      codes[units[i]] = one == 0   ? 0
+                        : one == 1 ? static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]))
+                                   : static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
+                                                                static_cast<unsigned char>(bytes[1]));
+    }
   }
-
-  std::vector<std::uint16_t> codes_;
-  bool ok_ = false;
-};
+  return codes;
+}
 
 // UTF-8 read leniently: each ill-formed sequence becomes U+FFFD, which has no cp932 form and so becomes
 // geta. (Strict UTF-8 is read by its converter, utf8_converter.h.)
@@ -549,18 +516,16 @@ Converter OpenCp932Reader() {
 
 // What cp932 reads a code as, in UTF-8: every byte 80-FF that is no lead byte, each lead byte with
 // each trail byte, and each lead byte standing alone (before a byte that is no trail, or at the end).
-// Read from ICU once, so it gives what ICU gives. ICU's reader keeps nothing from one character to
-// the next, so a run of codes reads as its codes read one by one, as long as ICU cuts the run where
+// Read from ICU (at build time), so it gives what ICU gives. ICU's reader keeps nothing from one
+// character to the next, so a run of codes reads as its codes read one by one, as long as ICU cuts the run where
 // sjis_char_length does; a code that ICU does not read as one UTF-16 unit of its own (so where the two
 // might cut differently) is left out, and left to ICU with what follows it. A code that reads as no
 // character is U+FFFD by rule: it is kept apart from the characters, which the converters may write
 // themselves.
 class Cp932Utf8Table {
  public:
-  static const Cp932Utf8Table& Get() {
-    static const Cp932Utf8Table table;
-    return table;
-  }
+  static Cp932Utf8Table Get();
+  Cp932Utf8Table(const Cp932Utf8Reading* singles, const Cp932Utf8Reading* pairs) : singles_(singles), pairs_(pairs) {}
 
   // The reading of a code of `n` (1 or 2) bytes at `s`: a lead byte with n = 1 stands alone.
   struct Reading {
@@ -568,92 +533,88 @@ class Cp932Utf8Table {
     bool character;         // false: U+FFFD, the code reads as no character
   };
   Reading Of(const unsigned char* s, std::size_t n) const {
-    const Entry& e = n == 1 ? singles_[s[0]] : pairs_[static_cast<std::size_t>((s[0] & 0x7Fu) << 8 | s[1])];
+    const Cp932Utf8Reading& e = n == 1 ? singles_[s[0]] : pairs_[static_cast<std::size_t>((s[0] & 0x7Fu) << 8 | s[1])];
     return {{e.bytes, e.length}, e.character};
   }
 
  private:
-  struct Entry {
-    char bytes[3] = {};
-    unsigned char length = 0;
-    bool character = false;
-  };
-
-  Cp932Utf8Table() : pairs_(128 * 256) {
-    Converter in = OpenCp932Reader();
-    if (!in) return;
-    // A row of codes at a time: the bytes that are no lead byte, the lead bytes alone (each before a
-    // line break, which is no trail byte), then each lead byte with its trails.
-    std::string codes;             // each code of the row on a line of its own
-    std::vector<Entry*> entries;   // the entry of each code, in the same order
-    codes.reserve(3 * 256);
-    entries.reserve(256);
-    for (const bool leads : {false, true}) {
-      codes.clear();
-      entries.clear();
-      for (int b = 0x80; b <= 0xFF; ++b) {
-        if (charset::is_sjis_lead(static_cast<unsigned char>(b)) != leads) continue;
-        codes += static_cast<char>(b);
-        codes += '\n';
-        entries.push_back(&singles_[b]);
-      }
-      ReadRow(in.get(), codes, entries);
-    }
-    for (int lead = 0x80; lead <= 0xFF; ++lead) {
-      if (!charset::is_sjis_lead(static_cast<unsigned char>(lead))) continue;
-      codes.clear();
-      entries.clear();
-      for (int trail = 0; trail <= 0xFF; ++trail) {
-        if (!charset::is_sjis_trail(static_cast<unsigned char>(trail))) continue;
-        codes += static_cast<char>(lead);
-        codes += static_cast<char>(trail);
-        codes += '\n';
-        entries.push_back(&pairs_[static_cast<std::size_t>((lead & 0x7F) << 8 | trail)]);
-      }
-      ReadRow(in.get(), codes, entries);
-    }
-  }
-
-  // What a code reads as, when it reads as one UTF-16 unit beyond ASCII: a character of its own (in
-  // the BMP, as cp932 reads: two or three bytes of UTF-8), or U+FFFD.
-  static void Fill(Entry& entry, const UChar* units, std::size_t n) {
-    if (n != 1 || U16_IS_SURROGATE(units[0]) || units[0] < 0x80) return;
-    const char32_t c = units[0];
-    entry.character = c != 0xFFFD;
-    if (c < 0x800) {
-      entry.bytes[0] = static_cast<char>(0xC0 | (c >> 6));
-      entry.bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
-      entry.length = 2;
-    } else {
-      entry.bytes[0] = static_cast<char>(0xE0 | (c >> 12));
-      entry.bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      entry.bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
-      entry.length = 3;
-    }
-  }
-
-  // The lines of a row's codes read in one call: the reader keeps no state from one character to the
-  // next, so each code reads as it does alone, and one that reads as no character becomes U+FFFD.
-  // When the lines do not come out one for each code, the row stays empty and ICU reads its codes.
-  static void ReadRow(UConverter* in, const std::string& codes, const std::vector<Entry*>& entries) {
-    UChar units[3 * 256 + 1];  // no more units than bytes
-    UErrorCode err = U_ZERO_ERROR;
-    const int32_t got = ucnv_toUChars(in, units, static_cast<int32_t>(std::size(units)), codes.data(),
-                                      static_cast<int32_t>(codes.size()), &err);
-    if (U_FAILURE(err) || got < 0 || std::count(units, units + got, u'\n') != static_cast<std::ptrdiff_t>(entries.size())) return;
-    std::size_t start = 0;
-    for (Entry* entry : entries) {
-      std::size_t end = start;
-      while (units[end] != u'\n') ++end;
-      Fill(*entry, units + start, end - start);
-      start = end + 1;
-    }
-  }
-
-  Entry singles_[256];
-  std::vector<Entry> pairs_;
+  const Cp932Utf8Reading* singles_;  // by byte
+  const Cp932Utf8Reading* pairs_;    // by (lead & 7F) << 8 | trail
 };
 
+// What a code reads as, when it reads as one UTF-16 unit beyond ASCII: a character of its own (in the
+// BMP, as cp932 reads: two or three bytes of UTF-8), or U+FFFD.
+void FillCp932Utf8Reading(Cp932Utf8Reading& entry, const UChar* units, std::size_t n) {
+  if (n != 1 || U16_IS_SURROGATE(units[0]) || units[0] < 0x80) return;
+  const char32_t c = units[0];
+  entry.character = c != 0xFFFD;
+  if (c < 0x800) {
+    entry.bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+    entry.bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+    entry.length = 2;
+  } else {
+    entry.bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+    entry.bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    entry.bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+    entry.length = 3;
+  }
+}
+
+// The lines of a row's codes read in one call: the reader keeps no state from one character to the
+// next, so each code reads as it does alone, and one that reads as no character becomes U+FFFD. When
+// the lines do not come out one for each code, the row stays empty and ICU reads its codes.
+void ReadCp932Utf8Row(UConverter* in, const std::string& codes, const std::vector<Cp932Utf8Reading*>& entries) {
+  UChar units[3 * 256 + 1];  // no more units than bytes
+  UErrorCode err = U_ZERO_ERROR;
+  const int32_t got = ucnv_toUChars(in, units, static_cast<int32_t>(std::size(units)), codes.data(),
+                                    static_cast<int32_t>(codes.size()), &err);
+  if (U_FAILURE(err) || got < 0 || std::count(units, units + got, u'\n') != static_cast<std::ptrdiff_t>(entries.size())) return;
+  std::size_t start = 0;
+  for (Cp932Utf8Reading* entry : entries) {
+    std::size_t end = start;
+    while (units[end] != u'\n') ++end;
+    FillCp932Utf8Reading(*entry, units + start, end - start);
+    start = end + 1;
+  }
+}
+
+// Fills `singles` (256) and `pairs` (128 * 256) from ICU, a row of codes at a time: the bytes that
+// are no lead byte, the lead bytes alone (each before a line break, which is no trail byte), then
+// each lead byte with its trails. Both stay empty when ICU cannot open cp932.
+void Cp932Utf8ReadingsFromIcu(std::vector<Cp932Utf8Reading>& singles, std::vector<Cp932Utf8Reading>& pairs) {
+  Converter in = OpenCp932Reader();
+  if (!in) return;
+  singles.assign(256, Cp932Utf8Reading{{0, 0, 0}, 0, false});
+  pairs.assign(kCp932Utf8PairCount, Cp932Utf8Reading{{0, 0, 0}, 0, false});
+  std::string codes;                     // each code of the row on a line of its own
+  std::vector<Cp932Utf8Reading*> entries;  // the entry of each code, in the same order
+  codes.reserve(3 * 256);
+  entries.reserve(256);
+  for (const bool leads : {false, true}) {
+    codes.clear();
+    entries.clear();
+    for (int b = 0x80; b <= 0xFF; ++b) {
+      if (charset::is_sjis_lead(static_cast<unsigned char>(b)) != leads) continue;
+      codes += static_cast<char>(b);
+      codes += '\n';
+      entries.push_back(&singles[static_cast<std::size_t>(b)]);
+    }
+    ReadCp932Utf8Row(in.get(), codes, entries);
+  }
+  for (int lead = 0x80; lead <= 0xFF; ++lead) {
+    if (!charset::is_sjis_lead(static_cast<unsigned char>(lead))) continue;
+    codes.clear();
+    entries.clear();
+    for (int trail = 0; trail <= 0xFF; ++trail) {
+      if (!charset::is_sjis_trail(static_cast<unsigned char>(trail))) continue;
+      codes += static_cast<char>(lead);
+      codes += static_cast<char>(trail);
+      codes += '\n';
+      entries.push_back(&pairs[static_cast<std::size_t>((lead & 0x7F) << 8 | trail)]);
+    }
+    ReadCp932Utf8Row(in.get(), codes, entries);
+  }
+}
 
 // Appends a run of cp932 characters other than ASCII, read by ICU, as UTF-8; without a converter
 // every byte is shown as unknown.
@@ -728,50 +689,24 @@ constexpr unsigned char kUnknownEntry = 1 << 6;
 // the lead byte of kept characters have an empty entry and are left to the careful step.
 class Cp932Utf8Pairs {
  public:
-  struct Entry {
-    char bytes[3];
-    unsigned char sizes;  // UTF-8 length in the low nibble, cp932 length in bits 4-5, kUnknownEntry; 0: empty
-  };
-  static_assert(sizeof(Entry) == 4);
-
-  static const Cp932Utf8Pairs& Get() {
-    static const Cp932Utf8Pairs pairs;
-    return pairs;
-  }
+  using Entry = Cp932Utf8PairEntry;
+  static Cp932Utf8Pairs Get();
+  explicit Cp932Utf8Pairs(const Entry* entries) : entries_(entries) {}
 
   // Indexed by first << 8 | second; every entry for a first byte below 0x80 is empty.
-  const Entry* Data() const { return entries_.data(); }
+  const Entry* Data() const { return entries_; }
 
  private:
-  Cp932Utf8Pairs() : entries_(256 * 256, Entry{{0, 0, 0}, 0}) {
-    const Cp932Utf8Table& table = Cp932Utf8Table::Get();
-    for (unsigned first = 0x80; first <= 0xFF; ++first) {
-      if (first == charset::kKeptFirstLead) continue;
-      Entry* row = &entries_[first << 8];
-      const unsigned char code[2] = {static_cast<unsigned char>(first), 0};
-      if (!charset::is_sjis_lead(code[0])) {
-        // A byte of its own, whatever follows it.
-        const Entry single = MakeEntry(table.Of(code, 1), 1);
-        std::fill(row, row + 256, single);
-        continue;
-      }
-      for (unsigned second = 0x40; second <= 0xFC; ++second) {
-        const unsigned char pair[2] = {code[0], static_cast<unsigned char>(second)};
-        if (charset::is_sjis_trail(pair[1])) row[second] = MakeEntry(table.Of(pair, 2), 2);
-      }
-    }
-  }
-
-  static Entry MakeEntry(Cp932Utf8Table::Reading reading, std::size_t n) {
-    Entry e{{0, 0, 0}, 0};
-    if (reading.utf8.empty()) return e;
-    std::memcpy(e.bytes, reading.utf8.data(), reading.utf8.size());
-    e.sizes = static_cast<unsigned char>(reading.utf8.size() | n << 4 | (reading.character ? 0 : kUnknownEntry));
-    return e;
-  }
-
-  std::vector<Entry> entries_;
+  const Entry* entries_;
 };
+
+Cp932Utf8PairEntry MakePairEntry(Cp932Utf8Table::Reading reading, std::size_t n) {
+  Cp932Utf8PairEntry e{{0, 0, 0}, 0};
+  if (reading.utf8.empty()) return e;
+  std::memcpy(e.bytes, reading.utf8.data(), reading.utf8.size());
+  e.sizes = static_cast<unsigned char>(reading.utf8.size() | n << 4 | (reading.character ? 0 : kUnknownEntry));
+  return e;
+}
 
 std::size_t PairIndex(unsigned char first, unsigned char second) {
   return static_cast<std::size_t>(first << 8 | second);
@@ -941,7 +876,7 @@ class Cp932Utf8Writer {
   const unsigned char* bytes_;
   bool readKept_;
   bool dropCr_;
-  const Cp932Utf8Pairs& pairs_;
+  const Cp932Utf8Pairs pairs_;
   Converter icu_;  // opened when first needed
   bool icuOpened_ = false;
   std::string scratch_;
@@ -1018,24 +953,120 @@ std::string Utf8ToCp932Lenient(std::string_view utf8, charset::Unmappable unmapp
 
 namespace unicode {
 
-const std::uint16_t* Cp932FormsOfBmp(charset::Unmappable unmappable) {
-  const auto make = [](bool keep) {
-    const Cp932Table& table = Cp932Table::Get();
-    const RoundTripSet& round_trip = RoundTripSet::Get();
-    std::vector<std::uint16_t> copy;
-    if (!table.ok()) return copy;
-    copy.resize(0x10000);
-    for (UChar32 c = 0; c < 0x10000; ++c) {
-      const bool own = c < 0x80 || round_trip.Contains(c);
-      copy[static_cast<std::size_t>(c)] = keep && !own && !U_IS_SURROGATE(c) ? kKeepCharacterForm : table[c];
+std::vector<std::uint64_t> RoundTripBitsFromIcu() {
+  Converter cnv = Open("windows-31j");
+  if (!cnv) return {};
+  std::vector<std::uint64_t> bits(kRoundTripWords, 0);
+  USet* set = uset_openEmpty();
+  UErrorCode err = U_ZERO_ERROR;
+  ucnv_getUnicodeSet(cnv.get(), set, UCNV_ROUNDTRIP_SET, &err);
+  const int32_t ranges = U_SUCCESS(err) ? uset_getRangeCount(set) : 0;
+  for (int32_t i = 0; i < ranges; ++i) {
+    UChar32 first = 0;
+    UChar32 last = -1;
+    err = U_ZERO_ERROR;
+    uset_getItem(set, i, &first, &last, nullptr, 0, &err);
+    for (UChar32 c = first; U_SUCCESS(err) && c <= last && c < 0x10000; ++c)
+      bits[static_cast<std::size_t>(c) >> 6] |= std::uint64_t{1} << (c & 63);
+  }
+  uset_close(set);
+  if (ranges == 0) bits.clear();
+  return bits;
+}
+
+std::vector<std::uint16_t> Cp932FormsOfBmpFromIcu(charset::Unmappable unmappable) {
+  const std::vector<std::uint64_t> bits = RoundTripBitsFromIcu();
+  const RoundTripSet round_trip(bits.empty() ? nullptr : bits.data());
+  std::vector<std::uint16_t> forms = Cp932TableFromIcu(round_trip);
+  if (forms.empty() || unmappable != charset::Unmappable::Keep) return forms;
+  for (UChar32 c = 0x80; c < 0x10000; ++c)
+    if (!round_trip.Contains(c) && !U_IS_SURROGATE(c)) forms[static_cast<std::size_t>(c)] = kKeepCharacterForm;
+  return forms;
+}
+
+std::vector<Cp932Utf8Reading> Cp932Utf8SinglesFromIcu() {
+  std::vector<Cp932Utf8Reading> singles, pairs;
+  Cp932Utf8ReadingsFromIcu(singles, pairs);
+  return singles;
+}
+
+std::vector<Cp932Utf8Reading> Cp932Utf8PairsFromIcu() {
+  std::vector<Cp932Utf8Reading> singles, pairs;
+  Cp932Utf8ReadingsFromIcu(singles, pairs);
+  return pairs;
+}
+
+// An entry for every pair of bytes, empty when the first is ASCII or the lead byte of kept
+// characters; a byte that is no lead byte reads as itself whatever follows it.
+std::vector<Cp932Utf8PairEntry> Cp932Utf8PairEntriesFrom(const Cp932Utf8Reading* singles, const Cp932Utf8Reading* pairs) {
+  std::vector<Cp932Utf8PairEntry> entries(kCp932Utf8PairEntryCount, Cp932Utf8PairEntry{{0, 0, 0}, 0});
+  const Cp932Utf8Table table(singles, pairs);
+  for (unsigned first = 0x80; first <= 0xFF; ++first) {
+    if (first == charset::kKeptFirstLead) continue;
+    Cp932Utf8PairEntry* row = &entries[first << 8];
+    const unsigned char code[2] = {static_cast<unsigned char>(first), 0};
+    if (!charset::is_sjis_lead(code[0])) {
+      std::fill(row, row + 256, MakePairEntry(table.Of(code, 1), 1));
+      continue;
     }
-    return copy;
-  };
-  static const std::vector<std::uint16_t> substituted = make(false);
-  static const std::vector<std::uint16_t> kept = make(true);
+    for (unsigned second = 0x40; second <= 0xFC; ++second) {
+      const unsigned char pair[2] = {code[0], static_cast<unsigned char>(second)};
+      if (charset::is_sjis_trail(pair[1])) row[second] = MakePairEntry(table.Of(pair, 2), 2);
+    }
+  }
+  return entries;
+}
+
+#if defined(PLUMEREAD_CP932_TABLES_FROM_ICU)
+// The generator's own build: the tables are read from ICU at first use, as the generator then writes
+// them. Without ICU's cp932 the edge's tables stay empty, and ICU is asked for every code.
+namespace {
+struct Cp932Utf8Readings {
+  std::vector<Cp932Utf8Reading> singles = Cp932Utf8SinglesFromIcu();
+  std::vector<Cp932Utf8Reading> pairs = Cp932Utf8PairsFromIcu();
+  Cp932Utf8Readings() {
+    singles.resize(256, Cp932Utf8Reading{{0, 0, 0}, 0, false});
+    pairs.resize(kCp932Utf8PairCount, Cp932Utf8Reading{{0, 0, 0}, 0, false});
+  }
+};
+const Cp932Utf8Readings& ReadingsFromIcu() {
+  static const Cp932Utf8Readings readings;
+  return readings;
+}
+}  // namespace
+
+RoundTripSet RoundTripSet::Get() {
+  static const std::vector<std::uint64_t> bits = RoundTripBitsFromIcu();
+  return RoundTripSet(bits.empty() ? nullptr : bits.data());
+}
+
+const std::uint16_t* Cp932FormsOfBmp(charset::Unmappable unmappable) {
+  static const std::vector<std::uint16_t> substituted = Cp932FormsOfBmpFromIcu(charset::Unmappable::Substitute);
+  static const std::vector<std::uint16_t> kept = Cp932FormsOfBmpFromIcu(charset::Unmappable::Keep);
   const auto& forms = unmappable == charset::Unmappable::Keep ? kept : substituted;
   return forms.empty() ? nullptr : forms.data();
 }
+
+Cp932Utf8Table Cp932Utf8Table::Get() {
+  return Cp932Utf8Table(ReadingsFromIcu().singles.data(), ReadingsFromIcu().pairs.data());
+}
+
+Cp932Utf8Pairs Cp932Utf8Pairs::Get() {
+  static const std::vector<Cp932Utf8PairEntry> entries =
+      Cp932Utf8PairEntriesFrom(ReadingsFromIcu().singles.data(), ReadingsFromIcu().pairs.data());
+  return Cp932Utf8Pairs(entries.data());
+}
+#else
+RoundTripSet RoundTripSet::Get() { return RoundTripSet(baked::kRoundTripBits); }
+
+const std::uint16_t* Cp932FormsOfBmp(charset::Unmappable unmappable) {
+  return unmappable == charset::Unmappable::Keep ? baked::kCp932FormsKept : baked::kCp932FormsSubstituted;
+}
+
+Cp932Utf8Table Cp932Utf8Table::Get() { return Cp932Utf8Table(baked::kCp932Utf8Singles, baked::kCp932Utf8Pairs); }
+
+Cp932Utf8Pairs Cp932Utf8Pairs::Get() { return Cp932Utf8Pairs(baked::kCp932Utf8PairEntries); }
+#endif
 
 bool DropsCodePointAboveBmp(char32_t c) { return c >= 0x10000 && IsDroppedCodePoint(static_cast<UChar32>(c)); }
 

@@ -86,8 +86,8 @@ namespace unicode {
 
 // For converters that read UTF-8 themselves: what the cp932 writer above makes of each BMP code point
 // from U+0080 on (index: the code point; 0: dropped, below 0x100: one byte, otherwise lead << 8 |
-// trail; surrogates 0), built once; nullptr when the converter cannot be opened. With
-// Unmappable::Keep, a character without a form of its own reads kKeepCharacterForm instead.
+// trail; surrogates 0), baked at build time (nullptr only in the generator's own build, when ICU
+// cannot open cp932). With Unmappable::Keep, a character without a form of its own reads kKeepCharacterForm instead.
 inline constexpr std::uint16_t kKeepCharacterForm = 0xFFFF;
 const std::uint16_t* Cp932FormsOfBmp(charset::Unmappable unmappable);
 

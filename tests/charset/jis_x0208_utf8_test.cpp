@@ -1,5 +1,6 @@
 // Tests of the UTF-8 of JIS X 0208 codes: the table against the plain reading of the codes' Shift_JIS
 // pairs through ICU, and the fast runs against their plain loops.
+#include "charset/cp932_tables.h"
 #include "charset/jis_runs.h"
 #include "charset/jis_x0208_utf8.h"
 
@@ -10,6 +11,17 @@
 #include <vector>
 
 namespace {
+
+// The baked table is the one laid out at run time from the edge's table (itself checked against ICU).
+TEST(JisX0208Utf8Test, BakedTableEqualsTheOneMadeFromTheEdgeTable) {
+  const std::vector<unicode::Utf8OfCode> made = charset::jis::Utf8OfJisCodesFromEdgeTable();
+  ASSERT_EQ(made.size(), charset::jis::kJisCodeIndices);
+  const unicode::Utf8OfCode* baked = charset::jis::Utf8OfJisCodes();
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    ASSERT_EQ(baked[i].length, made[i].length) << i;
+    ASSERT_EQ(std::string(baked[i].bytes, baked[i].length), std::string(made[i].bytes, made[i].length)) << i;
+  }
+}
 
 // Each code the table gives is what the edge's plain reading makes of its Shift_JIS pair, alone and
 // between two codes of the table's (so nothing around it changes it); the ones it lacks are exactly

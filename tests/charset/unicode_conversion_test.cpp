@@ -1,5 +1,6 @@
 // Tests of the UTF-7 / UTF-8 to cp932 conversion and of the conversions at the display edge.
 #include "charset/unicode_conversion.h"
+#include "charset/cp932_tables.h"
 
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
@@ -574,3 +575,63 @@ TEST(SubstituteKeptCharactersTest, GivesTheShiftJisForm) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The baked cp932 tables: each equal to what ICU gives this process, so that a build whose ICU differs
+// from the one the tables were made with is caught here.
+
+namespace {
+
+// The index of the first entry where `baked` differs from `icu`, or the size when none does.
+template <typename T, typename Same>
+std::size_t FirstDifference(const T* baked, const std::vector<T>& icu, Same&& same) {
+  for (std::size_t i = 0; i < icu.size(); ++i)
+    if (!same(baked[i], icu[i])) return i;
+  return icu.size();
+}
+
+bool SameReading(const unicode::Cp932Utf8Reading& a, const unicode::Cp932Utf8Reading& b) {
+  return std::memcmp(a.bytes, b.bytes, 3) == 0 && a.length == b.length && a.character == b.character;
+}
+
+bool SamePairEntry(const unicode::Cp932Utf8PairEntry& a, const unicode::Cp932Utf8PairEntry& b) {
+  return std::memcmp(a.bytes, b.bytes, 3) == 0 && a.sizes == b.sizes;
+}
+
+}  // namespace
+
+TEST(BakedCp932TablesTest, EqualWhatIcuGivesAtRunTime) {
+  const auto equal = [](auto a, auto b) { return a == b; };
+  const std::vector<std::uint64_t> roundTrip = unicode::RoundTripBitsFromIcu();
+  ASSERT_EQ(roundTrip.size(), unicode::kRoundTripWords);
+  EXPECT_EQ(FirstDifference(unicode::baked::kRoundTripBits, roundTrip, equal), roundTrip.size());
+
+  for (const auto unmappable : {charset::Unmappable::Substitute, charset::Unmappable::Keep}) {
+    const std::vector<std::uint16_t> forms = unicode::Cp932FormsOfBmpFromIcu(unmappable);
+    ASSERT_EQ(forms.size(), unicode::kBmpSize);
+    EXPECT_EQ(FirstDifference(unicode::Cp932FormsOfBmp(unmappable), forms, equal), forms.size())
+        << (unmappable == charset::Unmappable::Keep ? "kept" : "substituted");
+  }
+
+  const std::vector<unicode::Cp932Utf8Reading> singles = unicode::Cp932Utf8SinglesFromIcu();
+  const std::vector<unicode::Cp932Utf8Reading> pairs = unicode::Cp932Utf8PairsFromIcu();
+  ASSERT_EQ(singles.size(), 256u);
+  ASSERT_EQ(pairs.size(), unicode::kCp932Utf8PairCount);
+  EXPECT_EQ(FirstDifference(unicode::baked::kCp932Utf8Singles, singles, SameReading), singles.size());
+  EXPECT_EQ(FirstDifference(unicode::baked::kCp932Utf8Pairs, pairs, SameReading), pairs.size());
+
+  const std::vector<unicode::Cp932Utf8PairEntry> entries = unicode::Cp932Utf8PairEntriesFrom(singles.data(), pairs.data());
+  ASSERT_EQ(entries.size(), unicode::kCp932Utf8PairEntryCount);
+  EXPECT_EQ(FirstDifference(unicode::baked::kCp932Utf8PairEntries, entries, SamePairEntry), entries.size());
+}
+
+// The tables are not empty shells: ICU reads a good part of the BMP back, the forms hold both kinds of
+// character, and the edge's table knows the codes of JIS X 0208.
+TEST(BakedCp932TablesTest, HoldTheCharactersOfCp932) {
+  EXPECT_EQ(unicode::Cp932FormsOfBmp(charset::Unmappable::Substitute)[0x65E5], 0x93FA);  // 日
+  EXPECT_EQ(unicode::Cp932FormsOfBmp(charset::Unmappable::Substitute)[0x00E9], 0x81AC);  // é: geta
+  EXPECT_EQ(unicode::Cp932FormsOfBmp(charset::Unmappable::Keep)[0x00E9], unicode::kKeepCharacterForm);
+  EXPECT_EQ(unicode::Cp932FormsOfBmp(charset::Unmappable::Keep)[0xFF71], 0xB1);  // ｱ: one byte
+  const unicode::Utf8OfCode nichi = unicode::Cp932PairAsUtf8(0x93, 0xFA);
+  EXPECT_EQ(std::string(nichi.bytes, nichi.length), "\xE6\x97\xA5");
+}
