@@ -11,11 +11,9 @@ sSEED-NNNNN-blank-runs.eml. Standard library only.
 
 Usage: gen_blank_runs.py --seed S --count N --out DIR [--print-paths]
 """
-import argparse
 import base64
-import os
 import random
-import sys
+import mail_writer
 
 CRLF = b"\r\n"
 TEXTS = {"Shift_JIS": "会議の資料です。".encode("cp932"), "UTF-8": "会議の資料です。".encode("utf-8"),
@@ -63,25 +61,8 @@ def make_mail(seed, i):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--seed", default="1", help="any text; the same seed gives the same mails (default 1)")
-    ap.add_argument("--count", type=int, default=40, help="number of mails (default 40)")
-    ap.add_argument("--out", required=True, help="folder to write the mails to (made when missing)")
-    ap.add_argument("--print-paths", action="store_true", help="print the path of each mail written")
-    args = ap.parse_args()
-    if "/" in args.seed or os.sep in args.seed:
-        ap.error("the seed may not hold a path separator")
-    os.makedirs(args.out, exist_ok=True)
-    total = 0
-    for i in range(args.count):
-        data = make_mail(args.seed, i)
-        path = os.path.join(args.out, "s%s-%05d-blank-runs.eml" % (args.seed, i))
-        with open(path, "wb") as f:
-            f.write(data)
-        if args.print_paths:
-            print(path)
-        total += len(data)
-    print("gen_blank_runs: wrote %d mails (%d bytes) to %s" % (args.count, total, args.out), file=sys.stderr)
+    mail_writer.write_mails(__doc__.split("\n")[0], 40, lambda seed, i: ("blank-runs", make_mail(seed, i)),
+                            "gen_blank_runs")
 
 
 if __name__ == "__main__":

@@ -15,7 +15,6 @@ sSEED-NNNNN-carrier.eml. Standard library only; the vocabulary and helpers are g
 
 Usage: gen_carrier_mails.py --seed S --count N --out DIR [--print-paths]
 """
-import argparse
 import os
 import random
 import sys
@@ -23,6 +22,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gen_mails  # noqa: E402
 from gen_mails import CRLF, Gen  # noqa: E402
+import mail_writer
 
 CARRIER_DOMAINS = ["docomo.ne.jp", "ezweb.ne.jp", "x.ezweb.ne.jp", "au.com", "softbank.ne.jp", "d.vodafone.ne.jp",
                    "i.softbank.jp", "disney.ne.jp", "DoCoMo.ne.jp", "EZweb.ne.jp", "example.jp"]
@@ -125,25 +125,8 @@ def make_mail(seed, i):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--seed", default="1", help="any text; the same seed gives the same mails (default 1)")
-    ap.add_argument("--count", type=int, default=500, help="number of mails (default 500)")
-    ap.add_argument("--out", required=True, help="folder to write the mails to (made when missing)")
-    ap.add_argument("--print-paths", action="store_true", help="print the path of each mail written")
-    args = ap.parse_args()
-    if "/" in args.seed or os.sep in args.seed:
-        ap.error("the seed may not hold a path separator")
-    os.makedirs(args.out, exist_ok=True)
-    total = 0
-    for i in range(args.count):
-        data = make_mail(args.seed, i)
-        path = os.path.join(args.out, "s%s-%05d-carrier.eml" % (args.seed, i))
-        with open(path, "wb") as f:
-            f.write(data)
-        if args.print_paths:
-            print(path)
-        total += len(data)
-    print("gen_carrier_mails: wrote %d mails (%d bytes) to %s" % (args.count, total, args.out), file=sys.stderr)
+    mail_writer.write_mails(__doc__.split("\n")[0], 500, lambda seed, i: ("carrier", make_mail(seed, i)),
+                            "gen_carrier_mails")
 
 
 if __name__ == "__main__":

@@ -12,7 +12,6 @@ Standard library only; the vocabulary and helpers are gen_mails.py's.
 
 Usage: gen_header_lines.py --seed S --count N --out DIR [--print-paths]
 """
-import argparse
 import os
 import random
 import sys
@@ -20,6 +19,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gen_mails  # noqa: E402
 from gen_mails import BAD_UTF8, CRLF, SOUP, Gen  # noqa: E402
+import mail_writer
 
 # Characters cp932 lacks, or holds only by a best-fit reading.
 NOT_CP932 = ["한국어", "😀", "中文简体", "Ω≈ç", "𠮷野家", "\u3164", "café", "—", "¦", "\ufeff", "髙"]
@@ -137,25 +137,8 @@ def make_mail(seed, index):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--seed", default="1", help="any text; the same seed gives the same mails (default 1)")
-    ap.add_argument("--count", type=int, default=1000, help="number of mails (default 1000)")
-    ap.add_argument("--out", required=True, help="folder to write the mails to (made when missing)")
-    ap.add_argument("--print-paths", action="store_true", help="print the path of each mail written")
-    args = ap.parse_args()
-    if "/" in args.seed or os.sep in args.seed:
-        ap.error("the seed may not hold a path separator")
-    os.makedirs(args.out, exist_ok=True)
-    total = 0
-    for i in range(args.count):
-        data = make_mail(args.seed, i)
-        path = os.path.join(args.out, "s%s-%05d-header-lines.eml" % (args.seed, i))
-        with open(path, "wb") as f:
-            f.write(data)
-        if args.print_paths:
-            print(path)
-        total += len(data)
-    print("gen_header_lines: wrote %d mails (%d bytes) to %s" % (args.count, total, args.out), file=sys.stderr)
+    mail_writer.write_mails(__doc__.split("\n")[0], 1000, lambda seed, i: ("header-lines", make_mail(seed, i)),
+                            "gen_header_lines")
 
 
 if __name__ == "__main__":

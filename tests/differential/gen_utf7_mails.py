@@ -12,7 +12,6 @@ only.
 
 Usage: gen_utf7_mails.py --seed S --count N --out DIR [--print-paths]
 """
-import argparse
 import base64
 import os
 import random
@@ -20,6 +19,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gen_mails import JA_PHRASES, UNICODE_EXTRA, BAD_UTF7, ASCII_WORDS  # noqa: E402
+import mail_writer
 
 CRLF = b"\r\n"
 
@@ -163,25 +163,13 @@ def mail(r, i):
     return shape, out
 
 
+def utf7_mail(seed, i):
+    shape, data = mail(random.Random(f"{seed}/utf7/{i}"), i)
+    return "utf7-" + shape, data
+
+
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--seed", type=int, default=1)
-    ap.add_argument("--count", type=int, required=True)
-    ap.add_argument("--out", required=True)
-    ap.add_argument("--print-paths", action="store_true")
-    args = ap.parse_args()
-    os.makedirs(args.out, exist_ok=True)
-    total = 0
-    for i in range(args.count):
-        r = random.Random(f"{args.seed}/utf7/{i}")
-        shape, data = mail(r, i)
-        path = os.path.join(args.out, "s%d-%05d-utf7-%s.eml" % (args.seed, i, shape))
-        with open(path, "wb") as f:
-            f.write(data)
-        total += len(data)
-        if args.print_paths:
-            print(path)
-    print("gen_utf7_mails: wrote %d mails (%d bytes) to %s" % (args.count, total, args.out), file=sys.stderr)
+    mail_writer.write_mails(__doc__.splitlines()[0], 100, utf7_mail, "gen_utf7_mails")
 
 
 if __name__ == "__main__":
