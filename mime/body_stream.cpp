@@ -3,15 +3,15 @@
 // The decoded text D of a base64 or quoted-printable body is the lines' pieces one after the other,
 // where a base64 line "." first trims what came before it and then adds CR LF "." CR LF. The body is
 // D trimmed on the right (T), converted by its charset. What the conversion does depends on the whole
-// of T: UTF-8 anywhere invalid leaves T unconverted, ESC $ B anywhere reads T as ISO-2022-JP, an empty
-// T and a bare line break with one byte more do not convert. So the lines are decoded twice: the first
+// of T: UTF-8 anywhere invalid leaves T unconverted, ESC $ B anywhere reads T as ISO-2022-JP, a text of
+// at most two bytes may not convert at all. So the lines are decoded twice: the first
 // pass only learns these facts (and T's length, and which long runs of blanks a "." line trims), the
 // second writes, converting as it goes. An EUC-JP text whose reading holds ESC $ B has that reading
 // read again as ISO-2022-JP, the two converters chained; so has a UTF-7 text, which the first pass
 // reads through to learn whether it reads at all. The rare bodies whose conversion the facts do not
 // settle (an ESC byte in UTF-8 text, an ESC only among the trimmed blanks where the UTF-8 check stopped
-// at it) are decoded the plain way, as a whole text. A phone carrier's emoji codes are rewritten by a
-// stage after the converter (CarrierEmojiStage). An embedded message's
+// at it, texts of at most four bytes) are decoded the plain way, as a whole text. A phone carrier's
+// emoji codes are rewritten by a stage after the converter (CarrierEmojiStage). An embedded message's
 // quoted-printable body is one text D (ending at its first zero byte) that keeps its blanks unless it
 // converts.
 #include "mime/body_stream.h"
@@ -344,10 +344,6 @@ struct Facts {
   // Where in D (as trimmed so far) each run of blanks starts that a "." line trims and that is
   // longer than the second pass holds back, in order.
   std::vector<std::size_t> longTrimStarts;
-  // Whether T, as the whole-text functions are given it, is a bare line break and one byte more
-  // (at most two bytes, the first CR or LF), which convert_japanese_text hands back unconverted.
-  bool bareLineBreak = false;
-  unsigned char firstByte = 0;   // D's first byte
   bool hasDots = false;
   bool hasEsc = false;
   std::size_t firstEsc = std::string_view::npos;  // where in D the first ESC stands that a "." line left
@@ -431,14 +427,12 @@ class FactsReceiver {
   void Finish() {
     if (f_.utf7) f_.utf7->Finish();
     f_.utf8.Finish();
-    f_.bareLineBreak = f_.trimmedLength <= 2 && (f_.firstByte == '\r' || f_.firstByte == '\n');
     f_.readingGivesEscDollarB = readingScan_ && f_.firstEsc != std::string_view::npos && readingScan_->Found();
   }
 
   void Bytes(const unsigned char* s, std::size_t n) {
     if (n == 0) return;
     f_.empty = false;
-    if (f_.length == 0) f_.firstByte = s[0];
     if (const std::size_t end = NonBlankEnd(s, n); end > 0) f_.trimmedLength = f_.length + end;
     const void* esc = !f_.hasEsc || f_.firstEsc == std::string_view::npos ? std::memchr(s, kEsc, n) : nullptr;
     const auto at = esc ? static_cast<std::size_t>(static_cast<const unsigned char*>(esc) - s) : n;
@@ -891,16 +885,11 @@ bool ChooseConversionOfText(const Facts& f, const BodyReading& reading, Conversi
 
 // How T converts, from the facts; false when the facts do not settle it.
 bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& conversion, bool& rereadAsIso2022Jp) {
-  // Nothing converts an empty T.
-  if (f.trimmedLength == 0) {
-    conversion = std::nullopt;
-    return true;
-  }
-  // Read as ISO-2022-JP or EUC-JP (by convert_japanese_text), a bare line break stays as it is.
-  if (!ChooseConversionOfText(f, reading, conversion, rereadAsIso2022Jp)) return false;
-  if (f.bareLineBreak && (conversion == charset::CharacterCode::Iso2022Jp || conversion == charset::CharacterCode::EucJp))
-    conversion = std::nullopt;
-  return true;
+  // D's bytes and the source's may count line breaks differently, and the whole-text way settles a
+  // short text by the bytes it is given (an ESC among the trimmed blanks included), so every short
+  // text goes the plain way.
+  if (f.trimmedLength <= 4) return false;
+  return ChooseConversionOfText(f, reading, conversion, rereadAsIso2022Jp);
 }
 
 // The bytes of the source's lines [from, to), without the closing CR LF.
