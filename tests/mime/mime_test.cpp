@@ -665,7 +665,9 @@ TEST(WriteBodyTest, CarrierBodiesAgreeWithTheWholeText) {
 // break CR LF), and texts of blanks alone, which nothing converts.
 TEST(WriteBodyTest, TinyTextsAgreeWithTheWholeText) {
   const std::string contents[] = {"\nX", "\rX", "\r\nX", "\n\xa4", "\r\xa4\xa2", "X", "\xa4", "\x82", "ab",
-                                  "\n", "  \r\n", "\t", "\nX \r\n", "\r\n.\r\n", "\x1b$B", "\nX\r\n\r\n"};
+                                  "\n", "  \r\n", "\t", "\nX \r\n", "\r\n.\r\n", "\x1b$B", "\nX\r\n\r\n",
+                                  // raw UTF-8 with an ESC among the blanks the trimming takes off
+                                  "\xd1\xa4\xce\x8e\n\t\x1b"};
   const TransferEncoding encodings[] = {TransferEncoding::None, TransferEncoding::Base64,
                                         TransferEncoding::QuotedPrintable};
   const CharsetCode charsets[] = {CharsetCode::None, CharsetCode::Iso2022Jp, CharsetCode::EucJp,
