@@ -480,8 +480,7 @@ class FactsReceiver {
 };
 
 // The facts of the lines + CR LF text of [from, end) of the source's bytes, read straight from them:
-// a line break of any kind is blank and is read as a line break by every converter. That text has
-// each of the source's line breaks as CR LF, so a T that starts with one is no bare line break.
+// a line break of any kind is blank and is read as a line break by every converter.
 Facts RawFacts(std::string_view bytes, std::size_t from, std::size_t end, bool checkUtf8, bool utf8EndsAtEsc,
                bool checkRuns, std::optional<ReadingEscDollarBScan> readingScan, std::optional<Utf7Reading> utf7) {
   Facts f;
@@ -805,8 +804,12 @@ bool ShowsCarrierEmoji(const Facts& f, const BodyReading& reading) {
   return BodyShowsCarrierEmoji(readAs, reading.carrier);
 }
 
-// How a T of at least one byte converts, from the facts; false when the facts do not settle it.
-bool ChooseConversionOfText(const Facts& f, const BodyReading& reading, Conversion& conversion, bool& rereadAsIso2022Jp) {
+// How T converts, from the facts; false when the facts do not settle it.
+bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& conversion, bool& rereadAsIso2022Jp) {
+  // D's bytes and the source's may count line breaks differently, and the whole-text way settles a
+  // short text by the bytes it is given (an ESC among the trimmed blanks included), so every short
+  // text goes the plain way.
+  if (f.trimmedLength <= 4) return false;
   // The converter's table is made on first use: asked only where UTF-8 is to be read.
   // UTF-8 text: invalid UTF-8 stands as it is.
   const auto readUtf8 = [&] {
@@ -881,15 +884,6 @@ bool ChooseConversionOfText(const Facts& f, const BodyReading& reading, Conversi
       conversion = f.hasEscDollarB ? Conversion(charset::CharacterCode::Iso2022Jp) : std::nullopt;
       return true;
   }
-}
-
-// How T converts, from the facts; false when the facts do not settle it.
-bool ChooseConversion(const Facts& f, const BodyReading& reading, Conversion& conversion, bool& rereadAsIso2022Jp) {
-  // D's bytes and the source's may count line breaks differently, and the whole-text way settles a
-  // short text by the bytes it is given (an ESC among the trimmed blanks included), so every short
-  // text goes the plain way.
-  if (f.trimmedLength <= 4) return false;
-  return ChooseConversionOfText(f, reading, conversion, rereadAsIso2022Jp);
 }
 
 // The bytes of the source's lines [from, to), without the closing CR LF.

@@ -660,9 +660,10 @@ TEST(WriteBodyTest, CarrierBodiesAgreeWithTheWholeText) {
   }
 }
 
-// Tiny texts stream as the whole text has them: a bare line break and one byte more, which the
+// Tiny texts come out as the whole text has them: a bare line break and one byte more, which the
 // ISO-2022-JP and EUC-JP readings hand back unconverted (in the source's lines it is three bytes, its
-// break CR LF), and texts of blanks alone, which nothing converts.
+// break CR LF), texts of blanks alone, which nothing converts, and raw UTF-8 with an ESC among its
+// trimmed blanks.
 TEST(WriteBodyTest, TinyTextsAgreeWithTheWholeText) {
   const std::string contents[] = {"\nX", "\rX", "\r\nX", "\n\xa4", "\r\xa4\xa2", "X", "\xa4", "\x82", "ab",
                                   "\n", "  \r\n", "\t", "\nX \r\n", "\r\n.\r\n", "\x1b$B", "\nX\r\n\r\n",
